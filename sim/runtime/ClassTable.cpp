@@ -1,0 +1,151 @@
+#include "runtime/Class.h"
+#include "runtime/Send.h"
+#include "ImageState.h"
+
+#include <mutex>
+
+namespace rt {
+
+namespace {
+
+struct Table {
+    std::recursive_mutex mutex;
+    std::unordered_map<std::string, Class*> byName;
+    std::vector<Class*> all;  // every record ever made; records are never freed
+};
+
+Table& table() {
+    static Table* t = new Table();
+    return *t;
+}
+
+std::atomic<uint64_t> generation{1};
+
+}  // namespace
+
+uint64_t methodGeneration() { return generation.load(std::memory_order_acquire); }
+
+static void bumpGeneration() { generation.fetch_add(1, std::memory_order_acq_rel); }
+
+Class* Class::create(std::string name, Class* superclass, Factory factory, bool dynamic) {
+    auto* cls = new Class();
+    cls->name_ = std::move(name);
+    cls->super_ = superclass;
+    cls->factory_ = factory;
+    cls->dynamic_ = dynamic;
+    Table& t = table();
+    {
+        std::lock_guard lock(t.mutex);
+        t.byName[cls->name_] = cls;
+        t.all.push_back(cls);
+    }
+    if (dynamic) detail::noteClassRegistered(cls);
+    bumpGeneration();
+    return cls;
+}
+
+bool Class::isSubclassOf(const Class* other) const {
+    for (const Class* c = this; c; c = c->super_)
+        if (c == other) return true;
+    return false;
+}
+
+Object* Class::alloc() {
+    if (!factory_) return nullptr;
+    Object* obj = factory_();
+    countAlloc(obj, this);
+    return obj;
+}
+
+void Class::addMethod(SEL sel, Method m) {
+    methods_[sel] = m;
+    bumpGeneration();
+}
+
+void Class::addClassMethod(SEL sel, Method m) {
+    classMethods_[sel] = m;
+    bumpGeneration();
+}
+
+Method Class::lookup(SEL sel) const {
+    for (const Class* c = this; c; c = c->super_) {
+        auto it = c->methods_.find(sel);
+        if (it != c->methods_.end()) return it->second;
+    }
+    return {};
+}
+
+Method Class::lookupClassMethod(SEL sel) const {
+    for (const Class* c = this; c; c = c->super_) {
+        auto it = c->classMethods_.find(sel);
+        if (it != c->classMethods_.end()) return it->second;
+    }
+    return {};
+}
+
+void Class::addIvar(Ivar ivar) { ivars_.push_back(std::move(ivar)); }
+
+const Ivar* Class::findIvar(std::string_view name) const {
+    for (const Class* c = this; c; c = c->super_)
+        for (const Ivar& iv : c->ivars_)
+            if (iv.name == name) return &iv;
+    return nullptr;
+}
+
+Class* getClass(std::string_view name) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.byName.find(std::string(name));
+    return it == t.byName.end() ? nullptr : it->second;
+}
+
+void removeClass(std::string_view name) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.byName.erase(std::string(name));
+    bumpGeneration();
+}
+
+void removeDynamicClasses() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    for (auto it = t.byName.begin(); it != t.byName.end();)
+        it = it->second->isDynamic() ? t.byName.erase(it) : std::next(it);
+    bumpGeneration();
+}
+
+std::vector<Class*> classesNamed(std::string_view name) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    std::vector<Class*> out;
+    for (Class* c : t.all)
+        if (c->name() == name) out.push_back(c);
+    return out;
+}
+
+int64_t liveInstancesOfKind(const Class* cls) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    int64_t n = 0;
+    for (Class* c : t.all)
+        if (c->isSubclassOf(cls)) n += c->liveInstances();
+    return n;
+}
+
+int64_t liveInstancesNamed(std::string_view name) {
+    int64_t n = 0;
+    for (Class* c : classesNamed(name)) n += liveInstancesOfKind(c);
+    return n;
+}
+
+int64_t liveObjects() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    int64_t n = 0;
+    for (Class* c : t.all) n += c->liveInstances();
+    return n;
+}
+
+bool respondsTo(Object* self, SEL sel) { return self && self->isa()->lookup(sel).imp; }
+
+}  // namespace rt
