@@ -58,7 +58,8 @@ rt::Ref<LAEvent> LAActivator::deliver(const char* selector, const std::string& l
     platform::logEvent("activator.deliver", std::string(selector) + " " + listenerName);
     // Hold the listener for the duration of the call, whatever it does to the registry.
     rt::Ref<rt::Object> listener = listenerForName(listenerName);
-    rt::send<void>(listener.get(), rt::sel(selector), this, event.get());
+    rt::send<void>(listener.get(), rt::sel(selector), static_cast<rt::Object*>(this),
+                   static_cast<rt::Object*>(event.get()));
     return event;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The gesture framework: listeners registered by name receive the events of the gestures the user
-// assigned to that name, as four callbacks sent through the runtime:
-//   activator:receiveEvent:                 (LAActivator*, LAEvent*) -> void
-//   activator:receiveDeactivateEvent:       (LAActivator*, LAEvent*) -> void
-//   activator:abortEvent:                   (LAActivator*, LAEvent*) -> void
-//   activator:otherListenerDidHandleEvent:  (LAActivator*, LAEvent*) -> void
+// assigned to that name, as four callbacks sent through the runtime, each with the activator and
+// the event as its two object arguments (shape `void(rt::Object*, rt::Object*)`):
+//   activator:receiveEvent:  activator:receiveDeactivateEvent:  activator:abortEvent:
+//   activator:otherListenerDidHandleEvent:
 
 #include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
