@@ -1,0 +1,116 @@
+#pragma once
+// A fixture for tests that drive the real Tandro.dylib the way the platform does: it lays out a
+// device root from the build's package tree, boots a simulated SpringBoard that loads the library,
+// and reaches the controller only through the runtime (class by name, selectors, instance variables
+// by name), Activator deliveries, the virtual clock and the event log.
+
+#include "activator/LAActivator.h"
+#include "device/Device.h"
+#include "platform/Clock.h"
+#include "platform/EventLog.h"
+#include "runtime/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tandro_test {
+
+inline constexpr const char* kListener = "rv.tandro";
+
+class SystemFixture : public ::testing::Test {
+protected:
+    void TearDown() override { shutdown(); }
+
+    // Options for a boot: an iPhone 4S on 6.0 with a few running apps, Safari in front.
+    static device::BootOptions defaultOptions() {
+        device::BootOptions o;
+        o.profile = "iPhone 4S";
+        o.systemVersion = "6.0";
+        o.apps = {{"com.apple.mobilesafari", ""}, {"com.apple.mobilemail", ""}, {"com.apple.MobileSMS", ""}};
+        o.frontApp = "com.apple.mobilesafari";
+        return o;
+    }
+
+    // Boots a device (ending any earlier one first). The root defaults to a fresh copy of the
+    // package tree, shared by the boots of one test so files written by one boot are seen by the
+    // next, as on a device that restarts.
+    device::Device& boot(device::BootOptions options = defaultOptions()) {
+        shutdown();
+        if (options.root.empty()) options.root = root().path();
+        device_ = std::make_unique<device::Device>(std::move(options));
+        return *device_;
+    }
+
+    void shutdown() { device_.reset(); }
+
+    device::Device& device() { return *device_; }
+
+    device::TemporaryRoot& root() {
+        if (!root_) root_.emplace();
+        return *root_;
+    }
+    // Host path of a device path below the root.
+    std::filesystem::path hostPath(std::string_view devicePath) { return root() / devicePath; }
+
+    // ---- The controller, through the runtime ----
+    static rt::Class* controllerClass() { return rt::getClass("Tandro"); }
+    static rt::Object* controller() {
+        return rt::sendClass<rt::Object*>(controllerClass(), rt::sel("sharedInstance"));
+    }
+    static rt::Object* field(std::string_view name) { return rt::objectIvar(controller(), name); }
+    static std::optional<signed char> byteField(std::string_view name) {
+        return rt::readIvar<signed char>(controller(), name);
+    }
+    static bool isOpen() { return byteField("open").value_or(-1) == 1; }
+    static bool isAnimating() { return byteField("animating").value_or(-1) == 1; }
+    static std::optional<unsigned> iconsPerPage() { return rt::readIvar<unsigned>(controller(), "_iconsPerPage"); }
+
+    // Sends a message to the controller: `send<BOOL>("dismissWithAnimation:", BOOL{YES})`.
+    template <class R = void, class... A>
+    static R send(std::string_view selector, A... args) {
+        return rt::send<R>(controller(), rt::sel(selector), args...);
+    }
+
+    // The view fields the teardown releases, in its order.
+    static const std::vector<std::string>& viewFields() {
+        static const std::vector<std::string> names = {
+            "_window", "_iconScrollView", "_icons", "_volumeSlider", "_brightnessSlider",
+            "_volumeImage", "_brightnessImage", "_dateView", "_nowPlayingAlbumView",
+            "_mediaControlsView", "_controlsScrollView", "_flashButton", "_lockButton",
+            "_nowPlayingLabel"};
+        return names;
+    }
+
+    // ---- Activator ----
+    static LAActivator* activator() { return LAActivator::sharedInstance(); }
+    static rt::Ref<LAEvent> gesture() { return activator()->sendEvent(kListener); }
+    static rt::Ref<LAEvent> deactivate() { return activator()->sendDeactivateEvent(kListener); }
+    static rt::Ref<LAEvent> abortEvent() { return activator()->sendAbortEvent(kListener); }
+    static rt::Ref<LAEvent> otherListenerHandled() { return activator()->sendOtherListenerDidHandleEvent(kListener); }
+
+    // ---- Clock and log ----
+    static void advance(double seconds) { platform::advance(seconds); }
+    // Long enough for any opening or closing animation of the panel to finish.
+    static void settle() { platform::advance(5.0); }
+    static std::vector<platform::Event> log(const std::string& kind) { return platform::eventsOfKind(kind); }
+    static size_t count(const std::string& kind) { return platform::eventsOfKind(kind).size(); }
+    static void clearLog() { platform::clearEvents(); }
+
+    // Opens the panel with a gesture and lets the opening animation finish.
+    static void openAndSettle() {
+        gesture();
+        settle();
+    }
+
+private:
+    std::optional<device::TemporaryRoot> root_;
+    std::unique_ptr<device::Device> device_;
+};
+
+}  // namespace tandro_test
