@@ -1,0 +1,64 @@
+#pragma once
+// The lock screen's views that the system borrows: the date view, the media controls, and the
+// switcher's volume slider.
+
+#include "uikit/UISlider.h"
+#include "uikit/UIView.h"
+
+#include <string>
+
+class UIButton;
+
+// Shows the time and the date of the simulated wall clock (a fixed start date plus the virtual
+// clock). The renderer draws `timeText` large and `dateText` under it.
+class SBAwayDateView : public UIView {
+public:
+    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self.
+    rt::Object* initWithFrame(CGRect frame);
+
+    std::string timeText() const;  // "10:00"
+    std::string dateText() const;  // "Tuesday, May 14"
+
+    static void registerMethods(rt::Class* cls);
+};
+
+// Previous, play/pause and next buttons acting on SBMediaController, and two inner views the
+// system hides, in the instance variables "_volumeView" and "_iPhoneRouteButtonVolumeView".
+class SBAwayMediaControlsView : public UIView {
+public:
+    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self, with the buttons laid out.
+    rt::Object* initWithFrame(CGRect frame);
+
+    UIButton* previousButton() const { return previous_.get(); }
+    UIButton* playPauseButton() const { return playPause_.get(); }
+    UIButton* nextButton() const { return next_.get(); }
+    UIView* volumeView() const { return _volumeView.get(); }
+    UIView* routeButtonView() const { return _iPhoneRouteButtonVolumeView.get(); }
+
+    // Button actions ("_previous:", "_playPause:", "_next:").
+    void previousTapped(rt::Object* sender);
+    void playPauseTapped(rt::Object* sender);
+    void nextTapped(rt::Object* sender);
+
+    static void registerMethods(rt::Class* cls);
+
+private:
+    rt::Ref<UIButton> previous_;
+    rt::Ref<UIButton> playPause_;
+    rt::Ref<UIButton> next_;
+    rt::Ref<UIView> _volumeView;
+    rt::Ref<UIView> _iPhoneRouteButtonVolumeView;
+};
+
+// The switcher's volume slider ("SBAppSwitcherVolumeSlider" on iOS 6, "SBSwitcherVolumeSlider" on
+// iOS 5; one C++ type for both). It shows and sets the system volume itself, with SpringBoard's own
+// thumb and track images for the normal state.
+class SBSwitcherVolumeSlider : public UISlider {
+public:
+    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self, images set and the value at the volume.
+    rt::Object* initWithFrame(CGRect frame);
+    // Value-changed action ("_volumeChanged:"): sets SBMediaController's volume.
+    void volumeChanged(rt::Object* sender);
+
+    static void registerMethods(rt::Class* cls);
+};

@@ -1,0 +1,60 @@
+#pragma once
+// SpringBoard's application object: the installed and running apps, the switcher's order, the front
+// app and the backlight. It is the shared UIApplication of a booted device.
+
+#include "runtime/Runtime.h"
+#include "springboard/SBApplication.h"
+#include "uikit/UIApplication.h"
+
+#include <string>
+#include <vector>
+
+class SpringBoard : public UIApplication {
+public:
+    SpringBoard() = default;
+
+    // The booted SpringBoard (the shared application), or null before a boot.
+    static SpringBoard* shared();
+
+    // Runtime: `_accessibilityFrontMostApplication`, `nowPlayingApp` (rt::Object*(), an
+    // SBApplication or null); `currentBacklightLevel` (float(), 0 to 1).
+    rt::Object* _accessibilityFrontMostApplication();
+    rt::Object* nowPlayingApp();
+    float currentBacklightLevel();
+
+    // Installs an app (or returns the one already installed under that identifier). An empty
+    // display name takes the usual name of a well-known app, else one derived from the identifier.
+    SBApplication* installApplication(const std::string& identifier, const std::string& displayName = {});
+    SBApplication* applicationWithIdentifier(const std::string& identifier) const;
+    std::vector<SBApplication*> installedApplications() const;
+
+    // Running apps in the switcher's order: most recently used first.
+    std::vector<SBApplication*> runningApplications() const;
+    // Starts an app in the background (at the end of the switcher's order) without activating it.
+    void launchInBackground(SBApplication* app);
+    // Brings an app to the front: it starts if needed and moves to the head of the switcher's order;
+    // logs "app.activated <id>".
+    void activateApplication(SBApplication* app);
+    // Quits a running app: it leaves the running list (and the front, when it was in front).
+    void quitApplication(SBApplication* app);
+    // The home screen comes to the front (no front app); logs "app.home".
+    void showHomeScreen();
+    SBApplication* frontApplication() const { return front_; }
+
+    void setBacklightLevel(float level) { backlight_ = level; }
+
+    static void registerMethods(rt::Class* cls);
+
+private:
+    std::vector<rt::Ref<SBApplication>> installed_;
+    std::vector<SBApplication*> running_;
+    SBApplication* front_ = nullptr;
+    float backlight_ = 0.5f;
+};
+
+namespace sb {
+// The usual display name of a well-known app identifier, or "" for others.
+std::string wellKnownDisplayName(const std::string& identifier);
+// The name used for an identifier without a well-known one: its last component, capitalised.
+std::string derivedDisplayName(const std::string& identifier);
+}  // namespace sb
