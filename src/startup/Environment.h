@@ -23,7 +23,7 @@ enum : int32_t {
 extern "C" {
 __attribute__((visibility("default"))) extern int32_t deviceVersion;
 __attribute__((visibility("default"))) extern int32_t deviceType;
-__attribute__((visibility("default"))) extern rt::Class* SBSwitcherVolumeSliderClass __asm__("$SBSwitcherVolumeSlider");
+__attribute__((visibility("default"))) extern rt::Class* SBSwitcherVolumeSliderClass __asm__("\"$SBSwitcherVolumeSlider\"");
 }
 
 namespace tandro {

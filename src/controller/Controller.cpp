@@ -1,0 +1,119 @@
+// The controller's life and its panel states: the shared instance, the registration with
+// Activator, the listener callbacks, the dismissal decision and the teardown.
+
+#include "controller/Tandro.h"
+#include "controller/Release.h"
+#include "host/SpringBoard.h"
+#include "host/Toolkit.h"
+
+#include "activator/LAActivator.h"
+
+namespace {
+
+// Set once by +sharedInstance; never released while the process runs.
+Tandro* gSharedController = nullptr;
+
+constexpr const char* kListenerName = "rv.tandro";
+
+void markHandled(rt::Object* event) {
+    if (auto* e = rt::cast<LAEvent>(event)) e->setHandled(YES);
+}
+
+}  // namespace
+
+Tandro::Tandro() = default;
+
+Tandro::~Tandro() {
+    // The views go in this order. A capture session still held goes with the controller (as the
+    // last member) rather than leaking with it.
+    tandro::release(_window);
+    tandro::release(_icons);
+    tandro::release(_iconScrollView);
+    tandro::release(_volumeSlider);
+    tandro::release(_brightnessSlider);
+    tandro::release(_volumeImage);
+    tandro::release(_brightnessImage);
+    tandro::release(_dateView);
+    tandro::release(_nowPlayingAlbumView);
+    tandro::release(_mediaControlsView);
+    tandro::release(_controlsScrollView);
+    tandro::release(_flashButton);
+    tandro::release(_lockButton);
+    tandro::release(_nowPlayingLabel);
+}
+
+Tandro* Tandro::sharedInstance() {
+    rt::Synchronized lock(classObject());
+    if (!gSharedController) gSharedController = rt::makeAs<Tandro>(classObject()).leak();
+    return gSharedController;
+}
+
+void Tandro::load() {
+    rt::AutoreleasePool pool;
+    Tandro* controller = sharedInstance();
+    LAActivator::sharedInstance()->registerListenerForName(controller, kListenerName);
+    static const rt::Message<void(BOOL)> setOpenMsg("setOpen:");
+    setOpenMsg(controller, NO);
+}
+
+BOOL Tandro::isOpen() { return open; }
+void Tandro::setOpen(BOOL value) { open = value; }
+rt::Object* Tandro::nowPlayingLabel() { return _nowPlayingLabel.get(); }
+rt::Object* Tandro::nowPlayingAlbumView() { return _nowPlayingAlbumView.get(); }
+
+namespace {
+BOOL dismissAnimated(Tandro* self) {
+    static const rt::Message<BOOL(BOOL)> msg("dismissWithAnimation:");
+    return msg(self, YES);
+}
+}  // namespace
+
+void Tandro::activatorReceiveEvent(rt::Object* activator, rt::Object* event) {
+    if (!dismissAnimated(this) && !animating) openPanel();
+    markHandled(event);
+}
+
+void Tandro::activatorReceiveDeactivateEvent(rt::Object* activator, rt::Object* event) {
+    BOOL dismissed = dismissAnimated(this);
+    if (dismissed || animating) markHandled(event);
+}
+
+void Tandro::activatorAbortEvent(rt::Object* activator, rt::Object* event) { dismissAnimated(this); }
+
+void Tandro::activatorOtherListenerDidHandleEvent(rt::Object* activator, rt::Object* event) {
+    dismissAnimated(this);
+}
+
+void Tandro::doubleTapBackground() { dismissAnimated(this); }
+
+BOOL Tandro::dismissWithAnimation(BOOL animated) {
+    if (!animated) {
+        tearDownPanel();
+        return YES;
+    }
+    if (!_window || animating) return NO;
+    startClosingAnimation();
+    return YES;
+}
+
+void Tandro::tearDownPanel() {
+    animating = NO;
+    open = NO;
+    host::notifyResumeActive(host::frontMostApplication(), host::kOverlayReason);
+    // Each field is null before its object goes, so a view whose teardown calls back into the
+    // controller finds the panel already gone.
+    tandro::release(_window);
+    tandro::release(_iconScrollView);
+    tandro::release(_icons);
+    tandro::release(_volumeSlider);
+    tandro::release(_brightnessSlider);
+    tandro::release(_volumeImage);
+    tandro::release(_brightnessImage);
+    tandro::release(_dateView);
+    tandro::release(_nowPlayingAlbumView);
+    tandro::release(_mediaControlsView);
+    tandro::release(_controlsScrollView);
+    tandro::release(_flashButton);
+    tandro::release(_lockButton);
+    tandro::release(_nowPlayingLabel);
+}

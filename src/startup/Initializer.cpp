@@ -1,0 +1,27 @@
+// What runs once when the library is loaded into SpringBoard: classify the system, pick the volume
+// slider's class, resolve SpringBoard's classes and install the hooks, in this fixed sequence.
+
+#include "startup/Environment.h"
+#include "startup/Hooks.h"
+
+#include "foundation/NSString.h"
+#include "uikit/UIDevice.h"
+
+namespace {
+
+__attribute__((constructor)) void tandroInitialize() {
+    rt::Ref<NSString> version = NSString::stringWithString(UIDevice::currentDevice()->systemVersion());
+    deviceVersion = tandro::classifyVersion(version.get());
+
+    rt::Ref<NSString> model = NSString::stringWithString(UIDevice::currentDevice()->model());
+    deviceType = tandro::classifyModel(model.get());
+
+    SBSwitcherVolumeSliderClass =
+        rt::getClass(deviceVersion > kVersion5_x ? "SBAppSwitcherVolumeSlider" : "SBSwitcherVolumeSlider");
+
+    tandro::installVersionIndependentHooks();
+    tandro::resolveClasses();
+    tandro::installLaunchHook();
+}
+
+}  // namespace
