@@ -1,5 +1,10 @@
 #include "foundation/NSString.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 // UTF-16 units in a run of UTF-8: one per lead byte, two for a four-byte sequence. Invalid bytes
 // count one each, so a length is always defined.
@@ -46,3 +51,35 @@ NSRange NSString::rangeOfString(const NSString* needle) const {
 }
 
 bool NSString::isEqualToString(const NSString* other) const { return other && text_ == other->text_; }
+
+namespace {
+size_t skipBlanks(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    return i;
+}
+}  // namespace
+
+BOOL NSString::boolValue() const {
+    size_t i = skipBlanks(text_);
+    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+    while (i < text_.size() && text_[i] == '0') ++i;
+    if (i >= text_.size()) return NO;
+    char c = text_[i];
+    return (c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9')) ? YES : NO;
+}
+
+int NSString::intValue() const {
+    const char* start = text_.c_str() + skipBlanks(text_);
+    errno = 0;
+    long long v = std::strtoll(start, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double NSString::doubleValue() const {
+    const char* start = text_.c_str() + skipBlanks(text_);
+    double v = std::strtod(start, nullptr);
+    return std::isnan(v) ? 0.0 : v;
+}

@@ -2,6 +2,7 @@
 // Immutable text. The characters are kept as UTF-8; lengths and ranges count UTF-16 units, as
 // callers written for the platform expect.
 
+#include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
 #include <cstddef>
@@ -42,6 +43,13 @@ public:
     NSRange rangeOfString(const NSString* needle) const;
     bool isEqualToString(const NSString* other) const;
     bool isEqualToString(std::string_view other) const { return text_ == other; }
+
+    // As the platform reads text as a number: leading blanks skipped; YES for text starting with
+    // Y, y, T, t or a non-zero digit (after a sign and zeros); the numbers stop at the first
+    // character that does not belong and are 0 when there is none.
+    BOOL boolValue() const;
+    int intValue() const;
+    double doubleValue() const;
 
 private:
     std::string text_;
