@@ -190,10 +190,8 @@ std::string checkBinaryPlist(std::span<const uint8_t> bytes, const PlistLimits& 
 }
 
 std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& limits) {
-    auto find = [&](size_t from, std::string_view what) -> size_t {
-        std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return all.find(what, from);
-    };
+    std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto at = [&](size_t pos, std::string_view what) { return all.compare(pos, what.size(), what) == 0; };
     size_t line = 1;
     int64_t depth = 0;
     uint64_t elements = 0;
@@ -203,9 +201,9 @@ std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& lim
         if (bytes[i] == '\n') ++line;
         if (bytes[i] != '<') continue;
         size_t end;
-        if (find(i, "<!--") == i) end = find(i + 4, "-->");
-        else if (find(i, "<![CDATA[") == i) end = find(i + 9, "]]>");
-        else end = find(i + 1, ">");
+        if (at(i, "<!--")) end = all.find("-->", i + 4);
+        else if (at(i, "<![CDATA[")) end = all.find("]]>", i + 9);
+        else end = all.find('>', i + 1);
         if (end == std::string::npos) return "XML property list: line " + std::to_string(line) + ": unterminated markup";
         uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : 0;
         if (next == '/') {

@@ -4,8 +4,8 @@
 
 rt::Ref<NSDate> NSDate::date() {
     using namespace std::chrono;
-    double unix = duration<double>(system_clock::now().time_since_epoch()).count();
-    return dateWithTimeIntervalSince1970(unix);
+    double sinceEpoch = duration<double>(system_clock::now().time_since_epoch()).count();
+    return dateWithTimeIntervalSince1970(sinceEpoch);
 }
 
 rt::Ref<NSDate> NSDate::dateWithTimeIntervalSinceReferenceDate(double seconds) {
