@@ -40,7 +40,8 @@ struct BootOptions {
     std::filesystem::path root;
     // SpringBoard classes this device lacks (removed from the class table after registration).
     std::vector<std::string> removeClasses;
-    // Running apps, in the switcher's order (most recently used first).
+    // Running apps, in the switcher's order (most recently used first). The front app, being the
+    // most recently used, moves to the head of that order.
     std::vector<AppSpec> apps;
     // Identifier of the front app; empty: the home screen. Must be one of `apps`.
     std::string frontApp;
@@ -81,6 +82,9 @@ public:
 
     // The device alive now, or null.
     static Device* current();
+    // Whether boots open private copies of the libraries, because a closed library was found still
+    // mapped (each boot must get the library's globals fresh).
+    static bool usesPrivateCopies();
 
 private:
     void configurePlatform();

@@ -28,9 +28,30 @@ CGSize defaultIconViewSize();
 void setDefaultIconViewSize(CGSize size);
 
 // A new instance of this boot's record for `name` as the C++ type T, or null when there is none.
+template <class T, class... Args>
+rt::Ref<T> makeInstance(std::string_view name, Args&&... args) {
+    return rt::makeAs<T>(classRecord(name), std::forward<Args>(args)...);
+}
+
+}  // namespace sb
+
+namespace sb {
+
+namespace detail {
+rt::Object* findShared(std::string_view name);
+void storeShared(std::string_view name, rt::Ref<rt::Object> object);
+}  // namespace detail
+
+// This boot's shared instance of the SpringBoard class `name`, made on first use from this boot's
+// record; null when the boot has no such class. Dropped when the process resets.
 template <class T>
-rt::Ref<T> makeInstance(std::string_view name) {
-    return rt::makeAs<T>(classRecord(name));
+T* shared(std::string_view name) {
+    if (rt::Object* existing = detail::findShared(name)) return static_cast<T*>(existing);
+    rt::Ref<T> made = makeInstance<T>(name);
+    if (!made) return nullptr;
+    T* raw = made.get();
+    detail::storeShared(name, std::move(made));
+    return raw;
 }
 
 }  // namespace sb

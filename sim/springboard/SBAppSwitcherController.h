@@ -53,7 +53,8 @@ public:
 
     // C++ views of the switcher.
     const std::string& topAppDisplayID() const { return topApp_; }
-    // The icon views in bar order (left to right).
+    // Every running app's icon view, in the switcher's order; the top app's is hidden, the others
+    // are laid out left to right in that order.
     const std::vector<rt::Ref<SBIconView>>& iconViews() const { return views_; }
     SBIconView* iconViewForIdentifier(const std::string& identifier) const;
     bool showsCloseBoxes() const { return closeBoxes_; }
@@ -64,7 +65,14 @@ public:
     static void registerMethods(rt::Class* cls, sb::Era era);
 
 private:
+    // The views shown in the bar: every running app's but the top app's.
+    std::vector<SBIconView*> displayedViews() const;
+    void layoutBar();
+
     std::vector<rt::Ref<SBIconView>> views_;
+    // The arrays last handed out, kept alive as the caller does not own them.
+    rt::Ref<rt::Object> lastIconArray_;
+    rt::Ref<rt::Object> lastIdentifierArray_;
     std::string topApp_;
     rt::Ref<SBAppSwitcherBarView> _bottomBar;
     bool closeBoxes_ = false;

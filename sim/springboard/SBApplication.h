@@ -2,6 +2,7 @@
 // An installed app as SpringBoard sees it: identifier, display name, icon picture, and whether it
 // is running and active.
 
+#include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
 #include <string>

@@ -2,19 +2,18 @@
 // The lock screen's views that the system borrows: the date view, the media controls, and the
 // switcher's volume slider.
 
+#include "uikit/UIButton.h"
 #include "uikit/UISlider.h"
 #include "uikit/UIView.h"
 
 #include <string>
 
-class UIButton;
-
 // Shows the time and the date of the simulated wall clock (a fixed start date plus the virtual
 // clock). The renderer draws `timeText` large and `dateText` under it.
 class SBAwayDateView : public UIView {
 public:
-    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self.
-    rt::Object* initWithFrame(CGRect frame);
+    // `initWithFrame:` (rt::Object*(CGRect)), self: UIView's, through this override.
+    UIView* initWithFrame(CGRect frame) override;
 
     std::string timeText() const;  // "10:00"
     std::string dateText() const;  // "Tuesday, May 14"
@@ -26,8 +25,8 @@ public:
 // system hides, in the instance variables "_volumeView" and "_iPhoneRouteButtonVolumeView".
 class SBAwayMediaControlsView : public UIView {
 public:
-    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self, with the buttons laid out.
-    rt::Object* initWithFrame(CGRect frame);
+    // `initWithFrame:` (rt::Object*(CGRect)), self, with the buttons laid out.
+    UIView* initWithFrame(CGRect frame) override;
 
     UIButton* previousButton() const { return previous_.get(); }
     UIButton* playPauseButton() const { return playPause_.get(); }
@@ -55,8 +54,8 @@ private:
 // thumb and track images for the normal state.
 class SBSwitcherVolumeSlider : public UISlider {
 public:
-    // Runtime: `initWithFrame:` (rt::Object*(CGRect)), self, images set and the value at the volume.
-    rt::Object* initWithFrame(CGRect frame);
+    // `initWithFrame:` (rt::Object*(CGRect)), self, images set and the value at the volume.
+    UIView* initWithFrame(CGRect frame) override;
     // Value-changed action ("_volumeChanged:"): sets SBMediaController's volume.
     void volumeChanged(rt::Object* sender);
 

@@ -3,6 +3,7 @@
 // and the rotation lock. Each is a per-boot singleton; `sharedInstance` is null when the boot
 // registered no such class.
 
+#include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Icons: what an icon view shows. An application icon belongs to one app.
 
+#include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
 #include <string>

@@ -16,11 +16,12 @@ public:
     // The booted SpringBoard (the shared application), or null before a boot.
     static SpringBoard* shared();
 
-    // Runtime: `_accessibilityFrontMostApplication`, `nowPlayingApp` (rt::Object*(), an
-    // SBApplication or null); `currentBacklightLevel` (float(), 0 to 1).
-    rt::Object* _accessibilityFrontMostApplication();
-    rt::Object* nowPlayingApp();
-    float currentBacklightLevel();
+    // Runtime (through UIApplication's methods): `_accessibilityFrontMostApplication`,
+    // `nowPlayingApp` (rt::Object*(), an SBApplication or null); `currentBacklightLevel` (float(),
+    // 0 to 1).
+    rt::Object* _accessibilityFrontMostApplication() override;
+    rt::Object* nowPlayingApp() override;
+    float currentBacklightLevel() override;
 
     // Installs an app (or returns the one already installed under that identifier). An empty
     // display name takes the usual name of a well-known app, else one derived from the identifier.

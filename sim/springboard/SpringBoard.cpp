@@ -1,0 +1,121 @@
+#include "springboard/SpringBoard.h"
+
+#include "platform/EventLog.h"
+#include "springboard/Artwork.h"
+#include "springboard/Classes.h"
+#include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBControllers.h"
+#include "springboard/SBIcon.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIScreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace sb {
+
+std::string wellKnownDisplayName(const std::string& identifier) {
+    static const std::map<std::string, std::string> names = {
+        {"com.apple.mobilesafari", "Safari"},     {"com.apple.MobileSMS", "Messages"},
+        {"com.apple.mobilemail", "Mail"},         {"com.apple.mobilephone", "Phone"},
+        {"com.apple.Music", "Music"},             {"com.apple.mobileipod", "Music"},
+        {"com.apple.mobileslideshow", "Photos"},  {"com.apple.Maps", "Maps"},
+        {"com.apple.weather", "Weather"},         {"com.apple.mobilenotes", "Notes"},
+        {"com.apple.mobilecal", "Calendar"},      {"com.apple.camera", "Camera"},
+        {"com.apple.Preferences", "Settings"},    {"com.apple.AppStore", "App Store"},
+        {"com.apple.newsstand", "Newsstand"},     {"com.apple.MobileAddressBook", "Contacts"},
+        {"com.apple.mobiletimer", "Clock"},       {"com.apple.calculator", "Calculator"},
+        {"com.apple.reminders", "Reminders"},     {"com.apple.videos", "Videos"},
+        {"com.apple.youtube", "YouTube"},         {"com.apple.stocks", "Stocks"},
+        {"com.apple.gamecenter", "Game Center"},  {"com.apple.MobileStore", "iTunes"},
+        {"com.apple.Passbook", "Passbook"},
+    };
+    auto it = names.find(identifier);
+    return it == names.end() ? std::string() : it->second;
+}
+
+std::string derivedDisplayName(const std::string& identifier) {
+    std::string last = identifier.substr(identifier.find_last_of('.') == std::string::npos
+                                             ? 0
+                                             : identifier.find_last_of('.') + 1);
+    if (last.empty()) last = identifier;
+    if (!last.empty()) last[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
+    return last;
+}
+
+}  // namespace sb
+
+SpringBoard* SpringBoard::shared() { return rt::cast<SpringBoard>(UIApplication::sharedApplication()); }
+
+rt::Object* SpringBoard::_accessibilityFrontMostApplication() { return front_; }
+
+rt::Object* SpringBoard::nowPlayingApp() {
+    SBMediaController* media = SBMediaController::sharedInstance();
+    return media ? media->nowPlayingApplication() : nullptr;
+}
+
+float SpringBoard::currentBacklightLevel() { return backlight_; }
+
+SBApplication* SpringBoard::installApplication(const std::string& identifier, const std::string& displayName) {
+    if (SBApplication* existing = applicationWithIdentifier(identifier)) return existing;
+    std::string name = displayName;
+    if (name.empty()) name = sb::wellKnownDisplayName(identifier);
+    if (name.empty()) name = sb::derivedDisplayName(identifier);
+    rt::Ref<SBApplication> app = sb::makeInstance<SBApplication>("SBApplication", identifier, name);
+    if (!app) return nullptr;
+    app->setIcon(sb::makeInstance<SBApplicationIcon>("SBApplicationIcon", app.get()));
+    const CGFloat scale = UIScreen::mainScreen()->scale();
+    rt::Ref<UIImage> picture = UIImage::imageWithContentsOfFile(
+        "/System/Library/CoreServices/SpringBoard.app/AppIcons/" + identifier + ".png");
+    if (!picture) picture = sb::artwork::toImage(sb::artwork::appIcon(identifier, int(57 * scale)), scale, "drawn:" + identifier);
+    app->setIconImage(std::move(picture));
+    installed_.push_back(app);
+    return app.get();
+}
+
+SBApplication* SpringBoard::applicationWithIdentifier(const std::string& identifier) const {
+    for (const auto& app : installed_) {
+        if (app->identifier() == identifier) return app.get();
+    }
+    return nullptr;
+}
+
+std::vector<SBApplication*> SpringBoard::installedApplications() const {
+    std::vector<SBApplication*> out;
+    for (const auto& app : installed_) out.push_back(app.get());
+    return out;
+}
+
+std::vector<SBApplication*> SpringBoard::runningApplications() const { return running_; }
+
+void SpringBoard::launchInBackground(SBApplication* app) {
+    if (!app || app->isRunning()) return;
+    app->setRunning(true);
+    running_.push_back(app);
+}
+
+void SpringBoard::activateApplication(SBApplication* app) {
+    if (!app) return;
+    running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
+    running_.insert(running_.begin(), app);
+    app->setRunning(true);
+    front_ = app;
+    platform::logEvent("app.activated", app->identifier());
+}
+
+void SpringBoard::quitApplication(SBApplication* app) {
+    if (!app || !app->isRunning()) return;
+    app->setRunning(false);
+    running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
+    if (front_ == app) front_ = nullptr;
+}
+
+void SpringBoard::showHomeScreen() {
+    front_ = nullptr;
+    platform::logEvent("app.home", "");
+}
+
+void SpringBoard::registerMethods(rt::Class*) {
+    // The three queries are UIApplication's methods, answered by this class's overrides.
+}
