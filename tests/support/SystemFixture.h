@@ -14,7 +14,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,31 @@
 namespace tandro_test {
 
 inline constexpr const char* kListener = "rv.tandro";
+
+// A complete 2 × 2 PNG picture, for now-playing artwork and the like.
+inline const std::vector<uint8_t>& tinyPng() {
+    static const std::vector<uint8_t> bytes = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00,
+        0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x84, 0x19,
+        0x60, 0x0c, 0x00, 0x47, 0xca, 0x07, 0xf9, 0x67, 0x59, 0x6e, 0xb7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+        0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return bytes;
+}
+
+// The panel's state as its fields tell it. Opening and Closing look alike (both animating).
+enum class PanelState { Closed, Open, Animating, Inconsistent };
+
+inline const char* stateName(PanelState s) {
+    switch (s) {
+        case PanelState::Closed: return "Closed";
+        case PanelState::Open: return "Open";
+        case PanelState::Animating: return "Animating";
+        case PanelState::Inconsistent: return "Inconsistent";
+    }
+    return "?";
+}
+inline std::ostream& operator<<(std::ostream& os, PanelState s) { return os << stateName(s); }
 
 class SystemFixture : public ::testing::Test {
 protected:
@@ -69,6 +96,13 @@ protected:
     }
     static bool isOpen() { return byteField("open").value_or(-1) == 1; }
     static bool isAnimating() { return byteField("animating").value_or(-1) == 1; }
+    static PanelState panelState() {
+        bool o = isOpen(), a = isAnimating(), w = field("_window") != nullptr;
+        if (!o && !a && !w) return PanelState::Closed;
+        if (o && !a && w) return PanelState::Open;
+        if (o && a && w) return PanelState::Animating;
+        return PanelState::Inconsistent;
+    }
     static std::optional<unsigned> iconsPerPage() { return rt::readIvar<unsigned>(controller(), "_iconsPerPage"); }
 
     // Sends a message to the controller: `send<BOOL>("dismissWithAnimation:", BOOL{YES})`.
