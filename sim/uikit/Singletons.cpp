@@ -1,0 +1,90 @@
+#include "uikit/Registry.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIDevice.h"
+#include "uikit/UIScreen.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Singletons {
+    rt::Ref<UIScreen> screen;
+    rt::Ref<UIDevice> device;
+    rt::Ref<UIApplication> application;
+};
+Singletons& singletons() {
+    static Singletons* s = new Singletons();
+    return *s;
+}
+
+rt::Object* frontMost(rt::Object* self, rt::SEL) {
+    return static_cast<UIApplication*>(self)->_accessibilityFrontMostApplication();
+}
+rt::Object* nowPlaying(rt::Object* self, rt::SEL) { return static_cast<UIApplication*>(self)->nowPlayingApp(); }
+float backlight(rt::Object* self, rt::SEL) { return static_cast<UIApplication*>(self)->currentBacklightLevel(); }
+rt::Object* sharedApplicationMethod(rt::Class*, rt::SEL) { return UIApplication::sharedApplication(); }
+
+void registerApplicationMethods() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The queries SpringBoard's subclass answers, reachable by selector as on the platform.
+    rt::Class* cls = UIApplication::classObject();
+    rt::addMethod(cls, "_accessibilityFrontMostApplication", &frontMost);
+    rt::addMethod(cls, "nowPlayingApp", &nowPlaying);
+    rt::addMethod(cls, "currentBacklightLevel", &backlight);
+    rt::addClassMethod(cls, "sharedApplication", &sharedApplicationMethod);
+}
+
+}  // namespace
+
+UIScreen* UIScreen::mainScreen() {
+    uikit::detail::registerResets();
+    auto& s = singletons();
+    if (!s.screen) s.screen = rt::make<UIScreen>();
+    return s.screen.get();
+}
+
+void UIScreen::setBrightness(CGFloat b) { brightness_ = std::clamp<CGFloat>(b, 0, 1); }
+
+UIDevice* UIDevice::currentDevice() {
+    uikit::detail::registerResets();
+    auto& s = singletons();
+    if (!s.device) s.device = rt::make<UIDevice>();
+    return s.device.get();
+}
+
+UIApplication* UIApplication::sharedApplication() {
+    uikit::detail::registerResets();
+    registerApplicationMethods();
+    auto& s = singletons();
+    if (!s.application) s.application = rt::make<UIApplication>();
+    return s.application.get();
+}
+
+void UIApplication::setSharedApplication(rt::Ref<UIApplication> app) {
+    uikit::detail::registerResets();
+    registerApplicationMethods();
+    singletons().application = std::move(app);
+}
+
+namespace uikit {
+
+void configureScreen(CGSize size, CGFloat scale) { UIScreen::mainScreen()->setGeometry(size, scale); }
+
+void configureDevice(std::string systemVersion, std::string model) {
+    UIDevice* d = UIDevice::currentDevice();
+    d->systemVersion_ = std::move(systemVersion);
+    d->model_ = std::move(model);
+}
+
+namespace detail {
+void resetSingletons() {
+    auto& s = singletons();
+    s.screen = nullptr;
+    s.device = nullptr;
+    s.application = nullptr;
+}
+}  // namespace detail
+
+}  // namespace uikit

@@ -1,0 +1,29 @@
+#pragma once
+// Colours as premultiplication-free RGBA components in 0..1.
+
+#include "coregraphics/CGGeometry.h"
+#include "runtime/Runtime.h"
+
+struct RGBA {
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const RGBA&, const RGBA&) = default;
+};
+
+class UIColor : public rt::Object {
+    RT_OBJECT(UIColor, rt::Object)
+public:
+    UIColor() = default;
+    explicit UIColor(RGBA c) : rgba_(c) {}
+
+    static rt::Ref<UIColor> colorWithRedGreenBlueAlpha(CGFloat r, CGFloat g, CGFloat b, CGFloat a);
+    static rt::Ref<UIColor> colorWithWhiteAlpha(CGFloat white, CGFloat a);
+    static rt::Ref<UIColor> blackColor();
+    static rt::Ref<UIColor> whiteColor();
+    static rt::Ref<UIColor> clearColor();
+
+    RGBA rgba() const { return rgba_; }
+    CGFloat alpha() const { return rgba_.a; }
+
+private:
+    RGBA rgba_;
+};

@@ -1,0 +1,148 @@
+#include "uikit/UIImage.h"
+
+#include "platform/FileSystem.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#if __has_include("foundation/NSData.h")
+#include "foundation/NSData.h"
+#define TANDRO_HAVE_NSDATA 1
+#endif
+
+UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, CGFloat scale, std::string source)
+    : width_(w), height_(h), pixels_(std::move(argb)), scale_(scale > 0 ? scale : 1), source_(std::move(source)) {}
+
+CGSize UIImage::size() const { return {width_ / scale_, height_ / scale_}; }
+
+namespace uikit {
+
+bool decodePNG(const void* bytes, size_t length, int& width, int& height, std::vector<uint32_t>& out) {
+    if (!bytes || length < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) return false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, length)) return false;
+    // BGRA bytes are a native ARGB32 word on a little-endian host; the alpha is premultiplied below.
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        return false;
+    }
+    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    for (uint32_t& p : pixels) {
+        uint32_t a = p >> 24;
+        if (a == 255) continue;
+        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+        p = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
+    }
+    width = int(image.width);
+    height = int(image.height);
+    out = std::move(pixels);
+    return true;
+}
+
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegQuiet(j_common_ptr, int) {}
+void jpegNoMessage(j_common_ptr) {}
+}  // namespace
+
+bool decodeJPEG(const void* bytes, size_t length, int& width, int& height, std::vector<uint32_t>& out) {
+    auto* b = static_cast<const unsigned char*>(bytes);
+    if (!b || length < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegQuiet;
+    err.mgr.output_message = jpegNoMessage;
+    // Everything that must be released on the error path lives outside the jump.
+    std::vector<uint32_t>* pixels = new std::vector<uint32_t>();
+    std::vector<unsigned char>* row = new std::vector<unsigned char>();
+    volatile bool ok = false;
+    if (setjmp(err.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, b, static_cast<unsigned long>(length));
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+            info.out_color_space = JCS_RGB;
+            jpeg_start_decompress(&info);
+            if (info.output_width > 0 && info.output_height > 0 && info.output_width <= 16384 &&
+                info.output_height <= 16384 && info.output_components == 3) {
+                pixels->resize(size_t(info.output_width) * info.output_height);
+                row->resize(size_t(info.output_width) * 3);
+                while (info.output_scanline < info.output_height) {
+                    unsigned y = info.output_scanline;
+                    JSAMPROW rows[1] = {row->data()};
+                    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+                    uint32_t* dst = pixels->data() + size_t(y) * info.output_width;
+                    for (unsigned x = 0; x < info.output_width; ++x) {
+                        const unsigned char* s = row->data() + x * 3;
+                        dst[x] = 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+                    }
+                }
+                if (info.output_scanline == info.output_height) {
+                    jpeg_finish_decompress(&info);
+                    ok = true;
+                }
+            }
+        }
+    }
+    if (ok) {
+        width = int(info.output_width);
+        height = int(info.output_height);
+        out = std::move(*pixels);
+    }
+    jpeg_destroy_decompress(&info);
+    delete pixels;
+    delete row;
+    return ok;
+}
+
+}  // namespace uikit
+
+namespace {
+rt::Ref<UIImage> decode(const void* bytes, size_t length, CGFloat scale, std::string source) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (uikit::decodePNG(bytes, length, w, h, pixels) || uikit::decodeJPEG(bytes, length, w, h, pixels))
+        return rt::make<UIImage>(w, h, std::move(pixels), scale, std::move(source));
+    return nullptr;
+}
+}  // namespace
+
+rt::Ref<UIImage> UIImage::imageWithContentsOfFile(std::string_view devicePath) {
+    if (devicePath.empty()) return nullptr;
+    std::ifstream in(platform::hostPath(devicePath), std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A file named "...@2x.png" holds pixels for a two-to-one screen.
+    CGFloat scale = devicePath.find("@2x") != std::string_view::npos ? 2 : 1;
+    return decode(bytes.data(), bytes.size(), scale, std::string(devicePath));
+}
+
+rt::Ref<UIImage> UIImage::imageWithBytes(const void* bytes, size_t length) { return decode(bytes, length, 1, "data"); }
+
+rt::Ref<UIImage> UIImage::imageWithData(NSData* data) {
+#ifdef TANDRO_HAVE_NSDATA
+    if (!data) return nullptr;
+    return imageWithBytes(data->bytes(), data->length());
+#else
+    (void)data;
+    return nullptr;
+#endif
+}

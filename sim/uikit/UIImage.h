@@ -1,0 +1,47 @@
+#pragma once
+// Decoded bitmaps. Pixels are kept premultiplied ARGB32 in native byte order (what cairo's
+// CAIRO_FORMAT_ARGB32 expects), one uint32_t per pixel, rows without padding.
+
+#include "coregraphics/CGGeometry.h"
+#include "runtime/Runtime.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NSData;
+
+class UIImage : public rt::Object {
+    RT_OBJECT(UIImage, rt::Object)
+public:
+    UIImage() = default;
+    UIImage(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb, CGFloat scale, std::string source);
+
+    // Null when the file is missing or is not a PNG or JPEG image that decodes.
+    static rt::Ref<UIImage> imageWithContentsOfFile(std::string_view devicePath);
+    // Null for null or undecodable data.
+    static rt::Ref<UIImage> imageWithData(NSData* data);
+    static rt::Ref<UIImage> imageWithBytes(const void* bytes, size_t length);
+
+    // In points: pixels divided by the scale of the main screen at load time.
+    CGSize size() const;
+    CGFloat scale() const { return scale_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // The device path it was read from, or "data".
+    const std::string& source() const { return source_; }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> pixels_;
+    CGFloat scale_ = 1;
+    std::string source_;
+};
+
+namespace uikit {
+// Decoders, exposed for tests: false (and `out` untouched) for anything that is not a complete image.
+bool decodePNG(const void* bytes, size_t length, int& width, int& height, std::vector<uint32_t>& out);
+bool decodeJPEG(const void* bytes, size_t length, int& width, int& height, std::vector<uint32_t>& out);
+}  // namespace uikit

@@ -1,0 +1,18 @@
+#pragma once
+// The view toolkit in one include.
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIControl.h"
+#include "uikit/UIDevice.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UISlider.h"
+#include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
