@@ -9,9 +9,6 @@
 #include <string>
 #include <string_view>
 
-using NSUInteger = std::size_t;
-using NSInteger = std::ptrdiff_t;
-
 // The platform's "not found" is the largest 32-bit signed integer.
 inline constexpr NSUInteger NSNotFound = 2147483647;
 
