@@ -1,0 +1,34 @@
+#pragma once
+// Expectations on the state dump: a dotted path into the document, an operator and a JSON value.
+// A step that lands on a view id (a string naming a key of "views") and has further steps goes on
+// in that view's record, so `controller._dateView.frame.1` reads the date view's frame y.
+
+#include "Json.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+enum class ExpectOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Exists, Absent };
+
+// The operator for its spelling ("==", "exists", ...), or nothing.
+std::optional<ExpectOp> parseExpectOp(std::string_view text);
+const char* expectOpName(ExpectOp op);
+// Whether the operator takes a value.
+bool expectOpTakesValue(ExpectOp op);
+
+// The value at `path`, or null when some step does not exist.
+const json::Value* lookupPath(const json::Value& root, std::string_view path);
+
+struct ExpectResult {
+    bool passed = false;
+    // What was found, as JSON text, or "absent".
+    std::string found;
+};
+
+ExpectResult evaluateExpect(const json::Value& root, std::string_view path, ExpectOp op,
+                            const json::Value& expected);
+
+}  // namespace sim

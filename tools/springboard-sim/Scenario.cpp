@@ -1,0 +1,425 @@
+#include "Scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace sim {
+
+ScenarioError::ScenarioError(std::string file, int line, const std::string& message)
+    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message),
+      file_(std::move(file)), line_(line), message_(message) {}
+
+bool isSetupCommand(CommandKind k) {
+    switch (k) {
+    case CommandKind::Device: case CommandKind::MissingClass: case CommandKind::Apps:
+    case CommandKind::Name: case CommandKind::Front: case CommandKind::Playing:
+    case CommandKind::OrientationLock: case CommandKind::Brightness: case CommandKind::Torch:
+    case CommandKind::File:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+struct Token {
+    std::string text;
+    size_t start = 0;  // offset in the line
+    bool quoted = false;
+};
+
+class LineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Splits a line into words; "double quotes" group words and allow \" and \\ inside. A '#' that
+// starts a word begins a comment. Sets `commentAt` to where the comment begins (or the length).
+std::vector<Token> tokenize(const std::string& line, size_t& commentAt) {
+    std::vector<Token> out;
+    size_t i = 0;
+    commentAt = line.size();
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == '#') { commentAt = i; break; }
+        Token t;
+        t.start = i;
+        if (c == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') { closed = true; break; }
+                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) d = line[i++];
+                t.text += d;
+            }
+            if (!closed) throw LineError("unterminated quoted text");
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                throw LineError("quoted text must be followed by a space");
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::optional<double> toNumber(const std::string& s) {
+    double d = 0;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    if (b != e && *b == '+') ++b;
+    auto res = std::from_chars(b, e, d);
+    if (res.ec != std::errc() || res.ptr != e || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+double number(const std::string& s, const char* what) {
+    auto d = toNumber(s);
+    if (!d) throw LineError(std::string("expected ") + what + ", found '" + s + "'");
+    return *d;
+}
+
+double seconds(const std::string& s) {
+    double d = number(s, "a number of seconds");
+    if (d < 0) throw LineError("a number of seconds cannot be negative: '" + s + "'");
+    if (d > 86400) throw LineError("a number of seconds above a day is not supported: '" + s + "'");
+    return d;
+}
+
+const std::map<std::string, CommandKind>& commandNames() {
+    static const std::map<std::string, CommandKind> names = {
+        {"device", CommandKind::Device}, {"missing-class", CommandKind::MissingClass},
+        {"apps", CommandKind::Apps}, {"name", CommandKind::Name}, {"front", CommandKind::Front},
+        {"playing", CommandKind::Playing}, {"orientation-lock", CommandKind::OrientationLock},
+        {"brightness", CommandKind::Brightness}, {"torch", CommandKind::Torch},
+        {"file", CommandKind::File}, {"activate", CommandKind::Activate},
+        {"deactivate", CommandKind::Deactivate}, {"abort", CommandKind::Abort},
+        {"other-listener", CommandKind::OtherListener}, {"wait", CommandKind::Wait},
+        {"tap", CommandKind::Tap}, {"hold", CommandKind::Hold}, {"press", CommandKind::Press},
+        {"release", CommandKind::Release}, {"drag", CommandKind::Drag}, {"lock", CommandKind::Lock},
+        {"unlock", CommandKind::Unlock}, {"screenshot", CommandKind::Screenshot},
+        {"record", CommandKind::Record}, {"stop", CommandKind::Stop}, {"dump", CommandKind::Dump},
+        {"expect", CommandKind::Expect}, {"capture", CommandKind::Capture}, {"sheet", CommandKind::Sheet},
+    };
+    return names;
+}
+
+void arity(const std::vector<Token>& t, size_t min, size_t max, const char* usage) {
+    size_t n = t.size() - 1;
+    if (n < min || n > max) throw LineError(std::string("usage: ") + usage);
+}
+
+std::string outputFile(const Token& t) {
+    if (t.text.empty()) throw LineError("an empty file name");
+    return t.text;
+}
+
+Target target(const Token& t) {
+    std::string error;
+    auto parsed = parseTarget(t.text, &error);
+    if (!parsed) throw LineError(error);
+    return *parsed;
+}
+
+Command parseLine(const std::vector<Token>& t, const std::string& line, size_t commentAt) {
+    Command c;
+    auto it = commandNames().find(t[0].text);
+    if (t[0].quoted || it == commandNames().end()) throw LineError("unknown command '" + t[0].text + "'");
+    c.kind = it->second;
+    switch (c.kind) {
+    case CommandKind::Device:
+        if (t.size() == 2) {
+            c.name = t[1].text;
+        } else if (t.size() == 4 && t[2].text == "ios") {
+            c.name = t[1].text;
+            c.value = t[3].text;
+        } else {
+            throw LineError("usage: device NAME [ios VERSION]");
+        }
+        if (c.name.empty()) throw LineError("an empty device name");
+        break;
+    case CommandKind::MissingClass:
+        arity(t, 1, 1, "missing-class NAME");
+        c.name = t[1].text;
+        break;
+    case CommandKind::Apps:
+        for (size_t i = 1; i < t.size(); ++i) {
+            if (t[i].text.empty()) throw LineError("an empty app identifier");
+            c.words.push_back(t[i].text);
+        }
+        break;
+    case CommandKind::Name:
+        arity(t, 2, 2, "name ID \"Display Name\"");
+        c.name = t[1].text;
+        c.value = t[2].text;
+        break;
+    case CommandKind::Front:
+        arity(t, 1, 1, "front ID|none");
+        c.name = t[1].text;
+        break;
+    case CommandKind::Playing: {
+        if (t.size() < 2) throw LineError("usage: playing ID|none [title \"...\"] [artwork FILE]");
+        c.name = t[1].text;
+        for (size_t i = 2; i < t.size(); i += 2) {
+            if (i + 1 >= t.size()) throw LineError("'" + t[i].text + "' needs a value");
+            if (t[i].text == "title") c.title = t[i + 1].text;
+            else if (t[i].text == "artwork") c.artwork = t[i + 1].text;
+            else throw LineError("unknown option '" + t[i].text + "' (expected title or artwork)");
+        }
+        if (c.name == "none" && (c.title || c.artwork))
+            throw LineError("'playing none' takes no title or artwork");
+        break;
+    }
+    case CommandKind::OrientationLock:
+        arity(t, 1, 1, "orientation-lock on|off");
+        if (t[1].text != "on" && t[1].text != "off") throw LineError("expected on or off, found '" + t[1].text + "'");
+        c.flag = t[1].text == "on";
+        break;
+    case CommandKind::Brightness:
+        arity(t, 1, 1, "brightness LEVEL");
+        c.number = number(t[1].text, "a brightness level");
+        if (c.number < 0 || c.number > 1) throw LineError("a brightness level runs from 0 to 1, found '" + t[1].text + "'");
+        break;
+    case CommandKind::Torch:
+        arity(t, 1, 1, "torch none|off|on|auto");
+        if (t[1].text != "none" && t[1].text != "off" && t[1].text != "on" && t[1].text != "auto")
+            throw LineError("expected none, off, on or auto, found '" + t[1].text + "'");
+        c.name = t[1].text;
+        break;
+    case CommandKind::File:
+        arity(t, 2, 2, "file DEVICE-PATH LOCAL-FILE");
+        c.name = t[1].text;
+        c.value = t[2].text;
+        if (c.name.empty() || c.name[0] != '/') throw LineError("a device path starts with '/', found '" + c.name + "'");
+        break;
+    case CommandKind::Activate: arity(t, 0, 0, "activate"); break;
+    case CommandKind::Deactivate: arity(t, 0, 0, "deactivate"); break;
+    case CommandKind::Abort: arity(t, 0, 0, "abort"); break;
+    case CommandKind::OtherListener: arity(t, 0, 0, "other-listener"); break;
+    case CommandKind::Lock: arity(t, 0, 0, "lock"); break;
+    case CommandKind::Unlock: arity(t, 0, 0, "unlock"); break;
+    case CommandKind::Stop: arity(t, 0, 0, "stop"); break;
+    case CommandKind::Wait:
+        arity(t, 1, 1, "wait SECONDS");
+        c.number = seconds(t[1].text);
+        break;
+    case CommandKind::Tap:
+        if (t.size() == 2) {
+            c.count = 1;
+        } else if (t.size() == 4 && t[2].text == "fingers") {
+            double n = number(t[3].text, "a number of fingers");
+            if (n < 1 || n > 5 || n != std::floor(n)) throw LineError("fingers runs from 1 to 5, found '" + t[3].text + "'");
+            c.count = int(n);
+        } else {
+            throw LineError("usage: tap TARGET [fingers N]");
+        }
+        c.target = target(t[1]);
+        break;
+    case CommandKind::Hold:
+        arity(t, 1, 2, "hold TARGET [SECONDS]");
+        c.target = target(t[1]);
+        c.number = t.size() == 3 ? seconds(t[2].text) : 1.0;
+        break;
+    case CommandKind::Press:
+        arity(t, 1, 1, "press TARGET");
+        c.target = target(t[1]);
+        break;
+    case CommandKind::Release:
+        arity(t, 0, 1, "release [inside|outside]");
+        if (t.size() == 2 && t[1].text != "inside" && t[1].text != "outside")
+            throw LineError("expected inside or outside, found '" + t[1].text + "'");
+        c.flag = t.size() == 1 || t[1].text == "inside";
+        break;
+    case CommandKind::Drag:
+        arity(t, 3, 4, "drag TARGET DX DY [SECONDS]");
+        c.target = target(t[1]);
+        c.dx = number(t[2].text, "a distance DX");
+        c.dy = number(t[3].text, "a distance DY");
+        c.number = t.size() == 5 ? seconds(t[4].text) : 0.3;
+        if (t.size() == 5 && c.number <= 0) throw LineError("a drag takes some time, found '" + t[4].text + "'");
+        break;
+    case CommandKind::Screenshot:
+        arity(t, 1, 1, "screenshot FILE");
+        c.name = outputFile(t[1]);
+        break;
+    case CommandKind::Record:
+        arity(t, 1, 3, "record FILE [fps N]");
+        c.name = outputFile(t[1]);
+        c.number = 20;
+        if (t.size() == 4 && t[2].text == "fps") {
+            c.number = number(t[3].text, "frames per second");
+            if (c.number < 1 || c.number > 60) throw LineError("fps runs from 1 to 60, found '" + t[3].text + "'");
+        } else if (t.size() != 2) {
+            throw LineError("usage: record FILE [fps N]");
+        }
+        break;
+    case CommandKind::Dump:
+        arity(t, 0, 1, "dump [FILE]");
+        if (t.size() == 2) c.name = outputFile(t[1]);
+        break;
+    case CommandKind::Capture:
+        // capture LABEL [every SECONDS for SECONDS]
+        if (t.size() == 2) {
+            c.value = t[1].text;
+        } else if (t.size() == 6 && t[2].text == "every" && t[4].text == "for") {
+            c.value = t[1].text;
+            c.every = seconds(t[3].text);
+            c.number = seconds(t[5].text);
+            if (c.every <= 0) throw LineError("'every' needs a positive interval");
+            if (c.number / c.every > 200) throw LineError("at most 200 captures at a time");
+        } else {
+            throw LineError("usage: capture LABEL [every SECONDS for SECONDS]");
+        }
+        break;
+    case CommandKind::Sheet:
+        if (t.size() == 2) {
+            c.count = 0;
+        } else if (t.size() == 4 && t[2].text == "columns") {
+            double n = number(t[3].text, "a number of columns");
+            if (n < 1 || n > 20 || n != std::floor(n)) throw LineError("columns runs from 1 to 20, found '" + t[3].text + "'");
+            c.count = int(n);
+        } else {
+            throw LineError("usage: sheet FILE [columns N]");
+        }
+        c.name = outputFile(t[1]);
+        break;
+    case CommandKind::Expect: {
+        if (t.size() < 3) throw LineError("usage: expect PATH OP [VALUE]");
+        c.name = t[1].text;
+        auto op = parseExpectOp(t[2].text);
+        if (!op) throw LineError("unknown operator '" + t[2].text + "' (expected ==, !=, <, <=, >, >=, exists or absent)");
+        c.op = *op;
+        if (!expectOpTakesValue(c.op)) {
+            if (t.size() != 3) throw LineError(std::string("'") + expectOpName(c.op) + "' takes no value");
+            break;
+        }
+        if (t.size() < 4) throw LineError(std::string("'") + expectOpName(c.op) + "' needs a value");
+        std::string raw = line.substr(t[3].start, commentAt - t[3].start);
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.pop_back();
+        std::string error;
+        if (auto v = json::parse(raw, &error)) {
+            c.expected = std::move(*v);
+        } else if (t.size() == 4 && !t[3].quoted &&
+                   raw.find_first_of("[]{}\",:") == std::string::npos) {
+            // A bare word is a string, so identifiers need no quotes.
+            c.expected = json::Value(raw);
+        } else {
+            throw LineError("the value is not JSON: " + error);
+        }
+        break;
+    }
+    }
+    return c;
+}
+
+}  // namespace
+
+std::optional<Target> parseTarget(const std::string& text, std::string* error) {
+    auto fail = [&](std::string m) -> std::optional<Target> {
+        if (error) *error = std::move(m);
+        return std::nullopt;
+    };
+    Target t;
+    t.spelling = text;
+    if (auto comma = text.find(','); comma != std::string::npos) {
+        auto x = toNumber(text.substr(0, comma));
+        auto y = toNumber(text.substr(comma + 1));
+        if (!x || !y) return fail("a point is written X,Y in screen points, found '" + text + "'");
+        t.kind = Target::Kind::Point;
+        t.x = *x;
+        t.y = *y;
+        return t;
+    }
+    if (text.rfind("icon:", 0) == 0) {
+        std::string n = text.substr(5);
+        unsigned index = 0;
+        auto res = std::from_chars(n.data(), n.data() + n.size(), index);
+        if (n.empty() || res.ec != std::errc() || res.ptr != n.data() + n.size())
+            return fail("icon:N needs an index, found '" + text + "'");
+        t.kind = Target::Kind::Icon;
+        t.index = index;
+        return t;
+    }
+    if (text.rfind("alert:", 0) == 0) {
+        std::string rest = text.substr(6);
+        if (rest.empty()) return fail("alert:TITLE needs a title");
+        auto colon = rest.find(':');
+        t.kind = Target::Kind::Alert;
+        t.title = rest.substr(0, colon);
+        if (colon != std::string::npos) {
+            t.button = rest.substr(colon + 1);
+            if (t.button.empty()) return fail("alert:TITLE:BUTTON needs a button title");
+        }
+        return t;
+    }
+    static const std::map<std::string, Target::Kind> names = {
+        {"date", Target::Kind::Date}, {"album", Target::Kind::Album}, {"torch", Target::Kind::Torch},
+        {"rotation", Target::Kind::Rotation}, {"brightness", Target::Kind::Brightness},
+        {"volume", Target::Kind::Volume}, {"pane", Target::Kind::Pane}, {"column", Target::Kind::Column},
+    };
+    auto it = names.find(text);
+    if (it == names.end())
+        return fail("unknown target '" + text +
+                    "' (expected X,Y, icon:N, date, album, torch, rotation, brightness, volume, pane, column or alert:TITLE)");
+    t.kind = it->second;
+    return t;
+}
+
+Scenario parseScenario(const std::string& text, const std::string& file) {
+    Scenario s;
+    s.file = file;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    int firstAction = 0;
+    int recordOpen = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        try {
+            size_t commentAt = 0;
+            auto tokens = tokenize(line, commentAt);
+            if (tokens.empty()) continue;
+            Command c = parseLine(tokens, line, commentAt);
+            c.line = number;
+            c.text = line.substr(0, commentAt);
+            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
+            while (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
+            if (isSetupCommand(c.kind)) {
+                if (firstAction)
+                    throw LineError("setup command '" + tokens[0].text + "' after the first action (line " +
+                                    std::to_string(firstAction) + "); setup comes before the device boots");
+            } else if (!firstAction) {
+                firstAction = number;
+            }
+            if (c.kind == CommandKind::Record) {
+                if (recordOpen) throw LineError("already recording since line " + std::to_string(recordOpen));
+                recordOpen = number;
+            } else if (c.kind == CommandKind::Stop) {
+                if (!recordOpen) throw LineError("'stop' without a 'record' before it");
+                recordOpen = 0;
+            }
+            s.commands.push_back(std::move(c));
+        } catch (const LineError& e) {
+            throw ScenarioError(file, number, e.what());
+        }
+    }
+    return s;
+}
+
+Scenario loadScenario(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScenarioError(path, 0, "cannot read the scenario file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ScenarioError(path, 0, "cannot read the scenario file");
+    return parseScenario(text.str(), path);
+}
+
+}  // namespace sim
