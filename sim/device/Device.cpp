@@ -283,9 +283,20 @@ fs::path buildDir() {
     return TANDRO_BUILD_DIR;
 }
 
+// The package tree shares its folder with CMake's bookkeeping for it; that is not part of a device.
+bool isBuildBookkeeping(const fs::path& name) {
+    const std::string n = name.string();
+    return n == "CMakeFiles" || n == "cmake_install.cmake" || n == "CTestTestfile.cmake" || n == "Makefile";
+}
+
 void copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isBuildBookkeeping(it->path().filename())) continue;
+        fs::copy(it->path(), to / it->path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
+        if (ec) break;
+    }
     if (ec) throw Error("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
 }
 }  // namespace
