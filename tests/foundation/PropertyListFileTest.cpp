@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -206,15 +207,22 @@ TEST_F(DeviceFiles, MissingOrUnwritableFolderFails) {
     EXPECT_FALSE(foundation::writeFileAtomically("/proc/tandro-test.plist", "x", &error));
     EXPECT_FALSE(error.empty());
 
-    // Permissions bind only when the tests do not run as the superuser.
     put("old");
-    ::chmod(folder().c_str(), 0500);
-    if (::access(folder().c_str(), W_OK) == 0) {
-        ::chmod(folder().c_str(), 0700);
-        GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    ::chmod(root_.c_str(), 0755);  // let an unprivileged user reach the folder
+    ::chmod(folder().c_str(), 0555);
+    // The superuser ignores folder permissions, so the write is tried by an ordinary user in a
+    // child process when the tests run with privileges.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(showMsg(NO)->writeToFileAtomically(kPrefs, YES) ? 1 : 0);
     }
-    EXPECT_FALSE(showMsg(NO)->writeToFileAtomically(kPrefs, YES));
+    int status = 0;
+    ::waitpid(child, &status, 0);
     ::chmod(folder().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 2: could not drop privileges";
     EXPECT_EQ(contents(host()), "old");
     EXPECT_EQ(folderEntries().size(), 1u);
 }
