@@ -509,10 +509,26 @@ struct Painter {
         cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
-        double y = r.origin.y + 12;
+        double y = r.origin.y + 10;
         drawText(cr, a->title(), r.origin.x + 10, y, r.size.width - 20, 22, 17, true, {1, 1, 1, 1}, Align::Center, true);
-        y += 28;
-        drawWrapped(cr, a->message(), r.origin.x + 14, y, r.size.width - 28, 13.5, false, {1, 1, 1, 1});
+        y += 24;
+        // The message takes the room above the buttons, in the largest size that fits there.
+        double bottom = r.origin.y + r.size.height - 8;
+        for (const auto& sub : a->subviews())
+            if (dynamic_cast<const UIButton*>(sub.get())) bottom = std::min(bottom, sub->frame().origin.y - 4);
+        double room = bottom - y;
+        for (double size : {14.0, 12.5, 11.0, 10.0, 9.0, 8.0}) {
+            cairo_push_group(cr);
+            double used = drawWrapped(cr, a->message(), r.origin.x + 12, y, r.size.width - 24, size, false, {1, 1, 1, 1});
+            cairo_pattern_t* text = cairo_pop_group(cr);
+            if (used <= room || size == 8.0) {
+                cairo_set_source(cr, text);
+                cairo_paint(cr);
+                cairo_pattern_destroy(text);
+                break;
+            }
+            cairo_pattern_destroy(text);
+        }
     }
 
     void content(const UIView* v, const CGRect& bounds) {
@@ -552,7 +568,8 @@ struct Painter {
         if (group) cairo_push_group(cr);
         CGRect bounds = v->presentationBounds();
         RGBA bg = v->presentationBackgroundColor();
-        if (bg.a > 0.001) {
+        // An alert draws its own rounded panel.
+        if (bg.a > 0.001 && !dynamic_cast<const UIAlertView*>(v)) {
             setColor(cr, bg);
             cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
             cairo_fill(cr);

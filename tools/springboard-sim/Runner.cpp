@@ -6,9 +6,13 @@
 #include "activator/LAActivator.h"
 #include "device/Device.h"
 #include "foundation/NSArray.h"
+#include "foundation/NSData.h"
+#include "foundation/NSDictionary.h"
+#include "foundation/NSString.h"
 #include "platform/Clock.h"
 #include "platform/EventLog.h"
 #include "render/Renderer.h"
+#include "springboard/Artwork.h"
 #include "springboard/SBApplication.h"
 #include "springboard/SBAwayViews.h"
 #include "springboard/Classes.h"
@@ -443,6 +447,36 @@ private:
 
     // ---- Actions ----
 
+    // A new now-playing item, given to SpringBoard the way its media stack does: through
+    // `setNowPlayingInfo:`, so a library's replacement of it runs.
+    void changeMedia(const Command& c) {
+        SBMediaController* media = SBMediaController::sharedInstance();
+        SpringBoard* board = SpringBoard::shared();
+        if (!media || !board) fail("this device has no media controller");
+        if (c.name == "none") {
+            media->setNowPlayingApplication(nullptr);
+            media->changeNowPlayingInfo(nullptr);
+            return;
+        }
+        SBApplication* app = board->applicationWithIdentifier(c.name);
+        if (!app) fail("'" + c.name + "' is not installed (list it with 'apps')");
+        auto info = rt::make<NSMutableDictionary>();
+        if (c.title) info->setObjectForKey(rt::make<NSString>(*c.title).get(), "title");
+        if (c.artwork) {
+            std::vector<uint8_t> bytes;
+            if (*c.artwork == "builtin") {
+                bytes = sb::artwork::encodePNG(sb::artwork::albumCover(c.title.value_or(c.name), 200));
+            } else {
+                std::string error;
+                bytes = readLocalFile(local(*c.artwork), error);
+                if (!error.empty()) fail("artwork: " + error);
+            }
+            info->setObjectForKey(rt::make<NSData>(std::move(bytes)).get(), "artworkData");
+        }
+        media->setNowPlayingApplication(app);
+        media->changeNowPlayingInfo(info.get());
+    }
+
     void deliver(rt::Ref<LAEvent> (LAActivator::*send)(const std::string&)) {
         LAActivator* activator = LAActivator::sharedInstance();
         rt::Ref<LAEvent> event = (activator->*send)("rv.tandro");
@@ -491,6 +525,7 @@ private:
             away->unlock();
             break;
         }
+        case CommandKind::Media: changeMedia(c); break;
         case CommandKind::Screenshot: screenshot(c.name); break;
         case CommandKind::Record: startRecording(c); break;
         case CommandKind::Stop: finishRecording(); break;

@@ -107,6 +107,7 @@ const std::map<std::string, CommandKind>& commandNames() {
         {"unlock", CommandKind::Unlock}, {"screenshot", CommandKind::Screenshot},
         {"record", CommandKind::Record}, {"stop", CommandKind::Stop}, {"dump", CommandKind::Dump},
         {"expect", CommandKind::Expect}, {"capture", CommandKind::Capture}, {"sheet", CommandKind::Sheet},
+        {"media", CommandKind::Media},
     };
     return names;
 }
@@ -164,8 +165,11 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
         arity(t, 1, 1, "front ID|none");
         c.name = t[1].text;
         break;
-    case CommandKind::Playing: {
-        if (t.size() < 2) throw LineError("usage: playing ID|none [title \"...\"] [artwork FILE]");
+    case CommandKind::Playing:
+    case CommandKind::Media: {
+        if (t.size() < 2)
+            throw LineError(std::string("usage: ") + (c.kind == CommandKind::Media ? "media" : "playing") +
+                            " ID|none [title \"...\"] [artwork FILE|builtin]");
         c.name = t[1].text;
         for (size_t i = 2; i < t.size(); i += 2) {
             if (i + 1 >= t.size()) throw LineError("'" + t[i].text + "' needs a value");
@@ -174,7 +178,7 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
             else throw LineError("unknown option '" + t[i].text + "' (expected title or artwork)");
         }
         if (c.name == "none" && (c.title || c.artwork))
-            throw LineError("'playing none' takes no title or artwork");
+            throw LineError("'" + t[0].text + " none' takes no title or artwork");
         break;
     }
     case CommandKind::OrientationLock:

@@ -43,7 +43,7 @@ enum class CommandKind {
     Device, MissingClass, Apps, Name, Front, Playing, OrientationLock, Brightness, Torch, File,
     // actions
     Activate, Deactivate, Abort, OtherListener, Wait, Tap, Hold, Press, Release, Drag, Lock, Unlock,
-    Screenshot, Record, Stop, Dump, Expect, Capture, Sheet,
+    Screenshot, Record, Stop, Dump, Expect, Capture, Sheet, Media,
 };
 
 bool isSetupCommand(CommandKind kind);
