@@ -49,9 +49,30 @@ void cancelViewTouches() {
     view->touchesCancelled();
 }
 
+// Recognizers with a say now: those of the sequence in progress and those carried over from an
+// earlier one (a multi-tap still counting, or one waiting for it).
+std::vector<rt::Ref<UIGestureRecognizer>> involved() {
+    Sequence& s = seq();
+    std::vector<rt::Ref<UIGestureRecognizer>> all;
+    if (s.active) all = s.recognizers;
+    for (auto& c : carried())
+        if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+    return all;
+}
+
+// Carried recognizers that have come to a decision are done with.
+void dropDecidedCarried() {
+    auto& c = carried();
+    auto keep = std::move(c);
+    c.clear();
+    for (auto& r : keep) {
+        if (r->isWaiting() || (r->state() == S::Possible && r->awaitsAnotherSequence())) c.push_back(r);
+        else if (!seq().active || !uikit::detail::isParticipating(r.get())) r->reset();
+    }
+}
+
 void resolve() {
     Sequence& s = seq();
-    if (!s.active) return;
     if (s.resolving) {
         s.again = true;
         return;
@@ -59,7 +80,7 @@ void resolve() {
     s.resolving = true;
     do {
         s.again = false;
-        auto recognizers = s.recognizers;
+        auto recognizers = involved();
         for (auto& r : recognizers) {
             if (!r->isWaiting()) continue;
             UIGestureRecognizer* other = r->requiredToFail();
@@ -74,24 +95,34 @@ void resolve() {
                 if (o->isWaiting()) o->endWait(false);
                 else if (o->state() == S::Possible) o->setState(S::Failed);
             }
-            if (r->cancelsTouchesInView()) cancelViewTouches();
+            if (s.active && r->cancelsTouchesInView()) cancelViewTouches();
         }
     } while (s.again);
     s.resolving = false;
+    if (!s.active) dropDecidedCarried();
 }
 
 void endSequence() {
     Sequence& s = seq();
     auto recognizers = std::move(s.recognizers);
     s.recognizers.clear();
-    carried().clear();
-    for (auto& r : recognizers) {
-        if (r->state() == S::Possible && !r->isWaiting() && r->awaitsAnotherSequence()) carried().push_back(r);
-        else r->reset();
-    }
     s.active = false;
     s.view = nullptr;
     s.viewCancelled = false;
+    auto isCarried = [](const rt::Ref<UIGestureRecognizer>& r) {
+        auto& c = carried();
+        return std::find(c.begin(), c.end(), r) != c.end();
+    };
+    for (auto& r : recognizers)
+        if (r->state() == S::Possible && !r->isWaiting() && r->awaitsAnotherSequence() && !isCarried(r))
+            carried().push_back(r);
+    // One that waits for a carried recognizer waits on with it.
+    for (auto& r : recognizers)
+        if (r->isWaiting() && r->requiredToFail() && isCarried(rt::Ref<UIGestureRecognizer>(r->requiredToFail())) &&
+            !isCarried(r))
+            carried().push_back(r);
+    for (auto& r : recognizers)
+        if (!isCarried(r)) r->reset();
 }
 
 }  // namespace
@@ -99,9 +130,8 @@ void endSequence() {
 namespace uikit::detail {
 
 bool isParticipating(const UIGestureRecognizer* r) {
-    Sequence& s = seq();
-    if (!s.active) return false;
-    return std::any_of(s.recognizers.begin(), s.recognizers.end(), [&](const auto& x) { return x.get() == r; });
+    auto all = involved();
+    return std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.get() == r; });
 }
 
 void recognizerChanged(UIGestureRecognizer* r) {
@@ -109,13 +139,8 @@ void recognizerChanged(UIGestureRecognizer* r) {
         resolve();
         return;
     }
-    // A multi-tap that timed out between sequences starts over.
-    if (r->isFinished()) {
-        rt::Ref<UIGestureRecognizer> keep(r);
-        auto& c = carried();
-        c.erase(std::remove(c.begin(), c.end(), keep), c.end());
-        r->reset();
-    }
+    // Outside any touch sequence a recognizer that has decided starts over.
+    if (r->isFinished()) r->reset();
 }
 
 void resetTouches() {
@@ -148,26 +173,34 @@ void down(const std::vector<CGPoint>& points) {
     Sequence& s = seq();
     if (s.active) up(s.points);
     if (points.empty()) return;
+    rt::Ref<UIView> view = uikit::hitTestScreen(points.front());
+    std::vector<rt::Ref<UIGestureRecognizer>> recognizers;
+    for (UIView* v = view.get(); v; v = v->superview())
+        for (const auto& r : v->gestureRecognizers())
+            if (r->isEnabled()) recognizers.push_back(r);
+    // A multi-tap whose next touch lands elsewhere has failed; whatever waited for it decides now,
+    // before the new sequence starts.
+    auto inNew = [&](const rt::Ref<UIGestureRecognizer>& r) {
+        return std::find(recognizers.begin(), recognizers.end(), r) != recognizers.end();
+    };
+    for (auto& r : std::vector<rt::Ref<UIGestureRecognizer>>(carried()))
+        if (!inNew(r) && r->state() == S::Possible && !r->isWaiting()) r->setState(S::Failed);
+    resolve();
+    for (auto& r : std::vector<rt::Ref<UIGestureRecognizer>>(carried()))
+        if (!inNew(r)) {
+            auto& c = carried();
+            c.erase(std::find(c.begin(), c.end(), r));
+            r->reset();
+        }
+
     s.active = true;
     s.points = points;
     s.viewCancelled = false;
-    s.view = uikit::hitTestScreen(points.front());
-    for (UIView* v = s.view.get(); v; v = v->superview())
-        for (const auto& r : v->gestureRecognizers())
-            if (r->isEnabled()) s.recognizers.push_back(r);
-    for (auto& r : carried())
-        if (std::find(s.recognizers.begin(), s.recognizers.end(), r) == s.recognizers.end()) {
-            // The next tap landed elsewhere.
-            r->reset();
-        }
-    carried().clear();
-    auto recognizers = s.recognizers;
+    s.view = view;
+    s.recognizers = recognizers;
     for (auto& r : recognizers) r->deliverBegan(points);
     resolve();
-    if (s.active && s.view && !s.viewCancelled) {
-        rt::Ref<UIView> view = s.view;
-        view->touchesBegan(localPoint(view.get(), points));
-    }
+    if (s.active && view && !s.viewCancelled) view->touchesBegan(localPoint(view.get(), points));
 }
 
 void move(const std::vector<CGPoint>& points) {
