@@ -26,6 +26,12 @@ std::tm wallClockNow() {
 
 }  // namespace
 
+void sb::registerInitWithFrame(rt::Class* cls) {
+    rt::addMethod(cls, "initWithFrame:", +[](rt::Object* self, rt::SEL, CGRect frame) -> rt::Object* {
+        return static_cast<UIView*>(self)->initWithFrame(frame);
+    });
+}
+
 // ---- Date view ----
 
 UIView* SBAwayDateView::initWithFrame(CGRect frame) {
@@ -52,9 +58,7 @@ std::string SBAwayDateView::dateText() const {
     return text;
 }
 
-void SBAwayDateView::registerMethods(rt::Class*) {
-    // `initWithFrame:` is UIView's method, reaching the override above.
-}
+void SBAwayDateView::registerMethods(rt::Class* cls) { sb::registerInitWithFrame(cls); }
 
 // ---- Media controls ----
 
@@ -97,6 +101,7 @@ void SBAwayMediaControlsView::nextTapped(rt::Object*) {
 }
 
 void SBAwayMediaControlsView::registerMethods(rt::Class* cls) {
+    sb::registerInitWithFrame(cls);
     rt::addMethod<&SBAwayMediaControlsView::previousTapped>(cls, "_previous:");
     rt::addMethod<&SBAwayMediaControlsView::playPauseTapped>(cls, "_playPause:");
     rt::addMethod<&SBAwayMediaControlsView::nextTapped>(cls, "_next:");
@@ -130,5 +135,6 @@ void SBSwitcherVolumeSlider::volumeChanged(rt::Object*) {
 }
 
 void SBSwitcherVolumeSlider::registerMethods(rt::Class* cls) {
+    sb::registerInitWithFrame(cls);
     rt::addMethod<&SBSwitcherVolumeSlider::volumeChanged>(cls, "_volumeChanged:");
 }

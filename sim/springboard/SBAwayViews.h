@@ -10,6 +10,12 @@
 
 // Shows the time and the date of the simulated wall clock (a fixed start date plus the virtual
 // clock). The renderer draws `timeText` large and `dateText` under it.
+namespace sb {
+// Registers `initWithFrame:` (rt::Object*(CGRect), self) on a SpringBoard view class, reaching the
+// class's C++ override of UIView::initWithFrame.
+void registerInitWithFrame(rt::Class* cls);
+}  // namespace sb
+
 class SBAwayDateView : public UIView {
 public:
     // `initWithFrame:` (rt::Object*(CGRect)), self: UIView's, through this override.

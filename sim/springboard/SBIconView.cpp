@@ -2,6 +2,7 @@
 
 #include "springboard/Classes.h"
 #include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBAwayViews.h"
 #include "uikit/UIGestureRecognizer.h"
 
 rt::Object* SBIconView::initWithDefaultSize() {
@@ -43,6 +44,7 @@ void SBIconView::handleLongPress(rt::Object* recognizer) {
 }
 
 void SBIconView::registerMethods(rt::Class* cls) {
+    sb::registerInitWithFrame(cls);
     rt::addMethod<&SBIconView::initWithDefaultSize>(cls, "initWithDefaultSize");
     rt::addMethod<&SBIconView::setIcon>(cls, "setIcon:");
     rt::addMethod<&SBIconView::icon>(cls, "icon");
