@@ -29,9 +29,10 @@ release outside
 expect controller._dateView.frame.1 == -100
 expect springboard.front == com.a
 expect controller._window absent
+expect springboard.running == ["a b", "c#d"]  # the value is JSON, whole
 )",
                            "s.scn");
-    ASSERT_EQ(s.commands.size(), 14u);
+    ASSERT_EQ(s.commands.size(), 15u);
     const auto& c = s.commands;
     EXPECT_EQ(c[0].kind, CommandKind::Device);
     EXPECT_EQ(c[0].name, "iPad mini");
@@ -60,6 +61,7 @@ expect controller._window absent
     // A bare word is a string, so identifiers need no quotes.
     EXPECT_EQ(c[12].expected, sim::json::Value("com.a"));
     EXPECT_EQ(c[13].op, sim::ExpectOp::Absent);
+    EXPECT_EQ(sim::json::write(c[14].expected, 0), R"(["a b","c#d"])");
 }
 
 TEST(ScenarioParser, TargetsByName) {

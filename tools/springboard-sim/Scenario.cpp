@@ -30,6 +30,7 @@ struct Token {
     std::string text;
     size_t start = 0;  // offset in the line
     bool quoted = false;
+    bool raw = false;  // the unsplit rest of the line
 };
 
 class LineError : public std::runtime_error {
@@ -41,6 +42,12 @@ public:
 // starts a word begins a comment. Sets `commentAt` to where the comment begins (or the length).
 std::vector<Token> tokenize(const std::string& line, size_t& commentAt) {
     std::vector<Token> out;
+    // `expect PATH OP VALUE`: the value is taken whole, whatever its quotes and commas.
+    size_t rawAfter = 0;
+    {
+        size_t b = line.find_first_not_of(" \t");
+        if (b != std::string::npos && line.compare(b, 7, "expect ") == 0) rawAfter = 3;
+    }
     size_t i = 0;
     commentAt = line.size();
     while (i < line.size()) {
@@ -49,6 +56,30 @@ std::vector<Token> tokenize(const std::string& line, size_t& commentAt) {
         if (c == '#') { commentAt = i; break; }
         Token t;
         t.start = i;
+        if (rawAfter && out.size() == rawAfter) {
+            // The rest of the line is one value (JSON for `expect`); only a '#' outside a string,
+            // after a space, starts a comment.
+            bool inString = false;
+            size_t j = i;
+            for (; j < line.size(); ++j) {
+                char d = line[j];
+                if (inString) {
+                    if (d == '\\') ++j;
+                    else if (d == '"') inString = false;
+                } else if (d == '"') {
+                    inString = true;
+                } else if (d == '#' && (line[j - 1] == ' ' || line[j - 1] == '\t')) {
+                    break;
+                }
+            }
+            commentAt = j;
+            size_t end = j;
+            while (end > i && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
+            t.text = line.substr(i, end - i);
+            t.raw = true;
+            out.push_back(std::move(t));
+            break;
+        }
         if (c == '"') {
             t.quoted = true;
             ++i;
@@ -305,13 +336,11 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
             break;
         }
         if (t.size() < 4) throw LineError(std::string("'") + expectOpName(c.op) + "' needs a value");
-        std::string raw = line.substr(t[3].start, commentAt - t[3].start);
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.pop_back();
+        const std::string& raw = t[3].text;
         std::string error;
         if (auto v = json::parse(raw, &error)) {
             c.expected = std::move(*v);
-        } else if (t.size() == 4 && !t[3].quoted &&
-                   raw.find_first_of("[]{}\",:") == std::string::npos) {
+        } else if (raw.find_first_of(" \t[]{}\",:") == std::string::npos) {
             // A bare word is a string, so identifiers need no quotes.
             c.expected = json::Value(raw);
         } else {
