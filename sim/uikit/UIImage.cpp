@@ -5,8 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -127,9 +126,18 @@ rt::Ref<UIImage> decode(const void* bytes, size_t length, CGFloat scale, std::st
 
 rt::Ref<UIImage> UIImage::imageWithContentsOfFile(std::string_view devicePath) {
     if (devicePath.empty()) return nullptr;
-    std::ifstream in(platform::hostPath(devicePath), std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::path host = platform::hostPath(devicePath);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(host, ec)) return nullptr;
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return nullptr;
+    std::vector<char> bytes;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return nullptr;
     // A file named "...@2x.png" holds pixels for a two-to-one screen.
     CGFloat scale = devicePath.find("@2x") != std::string_view::npos ? 2 : 1;
     return decode(bytes.data(), bytes.size(), scale, std::string(devicePath));
