@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace uikit {
 
@@ -58,7 +59,8 @@ double solveT(const Bezier& b, double x) {
 
 struct State {
     std::vector<std::shared_ptr<Transaction>> open;
-    std::vector<std::shared_ptr<Transaction>> live;
+    // Every transaction not yet finished, so a new process can drop them.
+    std::unordered_map<Transaction*, std::shared_ptr<Transaction>> live;
     bool resetRegistered = false;
 };
 State& state() {
@@ -67,8 +69,7 @@ State& state() {
 }
 
 void dropLive(const std::shared_ptr<Transaction>& txn) {
-    auto& live = state().live;
-    live.erase(std::remove(live.begin(), live.end(), txn), live.end());
+    state().live.erase(txn.get());
 }
 
 void ensureReset() {
@@ -81,7 +82,7 @@ void ensureReset() {
         auto live = std::move(st.live);
         st.live.clear();
         st.open.clear();
-        for (auto& txn : live) {
+        for (auto& [raw, txn] : live) {
             txn->finished = true;
             auto views = txn->views;
             for (UIView* v : views) forgetView(*txn, v);
@@ -193,7 +194,7 @@ void UIView::animateWithDurationDelayOptionsAnimationsCompletion(double duration
     txn->curve = curveFromOptions(options);
     txn->completion = std::move(completion);
     State& s = state();
-    s.live.push_back(txn);
+    s.live.emplace(txn.get(), txn);
     s.open.push_back(txn);
     if (animations) animations();
     s.open.erase(std::find(s.open.begin(), s.open.end(), txn));
