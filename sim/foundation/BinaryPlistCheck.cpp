@@ -56,29 +56,34 @@ struct Checker {
         return true;
     }
 
-    // Children of `object` (for dictionaries, keys first then values), or false when malformed.
-    bool children(uint64_t object, bool mustBeString, std::vector<uint64_t>& out, size_t& keyCount) {
-        out.clear();
-        keyCount = 0;
+    // Where the references to the children of `object` are (for dictionaries, keys first then
+    // values), or false when the object is malformed.
+    struct Children {
+        uint64_t at = 0;
+        uint64_t count = 0;
+        uint64_t keys = 0;
+    };
+    bool children(uint64_t object, bool mustBeString, Children& out) {
+        out = {};
         uint64_t pos = offsets[object];
         uint8_t marker = bytes[pos++];
         uint8_t type = marker >> 4, info = marker & 0x0F;
-        const std::string where = "object " + std::to_string(object);
+        auto where = [object] { return "object " + std::to_string(object); };
         if (mustBeString && type != 0x5 && type != 0x6)
-            return fail(where + ": dictionary key is not a string");
+            return fail(where() + ": dictionary key is not a string");
         uint64_t length = 0;
         switch (type) {
         case 0x0:
-            if (info != 0x0 && info != 0x8 && info != 0x9) return fail(where + ": unknown marker");
+            if (info != 0x0 && info != 0x8 && info != 0x9) return fail(where() + ": unknown marker");
             return true;
         case 0x1:
-            if (info > 4) return fail(where + ": integer too wide");
+            if (info > 4) return fail(where() + ": integer too wide");
             return fits(object, pos, uint64_t{1} << info, 1);
         case 0x2:
-            if (info != 2 && info != 3) return fail(where + ": bad real width");
+            if (info != 2 && info != 3) return fail(where() + ": bad real width");
             return fits(object, pos, uint64_t{1} << info, 1);
         case 0x3:
-            if (info != 3) return fail(where + ": bad date");
+            if (info != 3) return fail(where() + ": bad date");
             return fits(object, pos, 8, 1);
         case 0x4:
         case 0x5:
@@ -92,23 +97,15 @@ struct Checker {
             if (!readLength(object, pos, info, length)) return false;
             uint64_t refs = length;
             if (type == 0xD) {
-                if (length > UINT64_MAX / 2) return fail(where + ": too many entries");
+                if (length > UINT64_MAX / 2) return fail(where() + ": too many entries");
                 refs = length * 2;
             }
             if (!fits(object, pos, refs, refSize)) return false;
-            out.reserve(static_cast<size_t>(refs));
-            for (uint64_t i = 0; i < refs; ++i) {
-                uint64_t ref = readBE(&bytes[pos + i * refSize], refSize);
-                if (ref >= objectCount)
-                    return fail(where + ": reference " + std::to_string(ref) + " out of range (" +
-                                std::to_string(objectCount) + " objects)");
-                out.push_back(ref);
-            }
-            if (type == 0xD) keyCount = static_cast<size_t>(length);
+            out = {pos, refs, type == 0xD ? length : 0};
             return true;
         }
         default:
-            return fail(where + ": unsupported object type 0x" + "0123456789abcdef"[type]);
+            return fail(where() + ": unsupported object type 0x" + "0123456789abcdef"[type]);
         }
     }
 
@@ -128,15 +125,18 @@ struct Checker {
             return addToTotal(expanded[object]);
         }
         state[object] = 1;
-        std::vector<uint64_t> kids;
-        size_t keys = 0;
-        if (!children(object, mustBeString, kids, keys)) return false;
+        Children kids;
+        if (!children(object, mustBeString, kids)) return false;
         uint64_t before = total;
         if (!addToTotal(1)) return false;
         uint32_t tallest = 0;
-        for (size_t i = 0; i < kids.size(); ++i) {
-            if (!visit(kids[i], depth + 1, i < keys)) return false;
-            tallest = std::max(tallest, height[kids[i]]);
+        for (uint64_t i = 0; i < kids.count; ++i) {
+            uint64_t ref = readBE(&bytes[kids.at + i * refSize], refSize);
+            if (ref >= objectCount)
+                return fail("object " + std::to_string(object) + ": reference " + std::to_string(ref) +
+                            " out of range (" + std::to_string(objectCount) + " objects)");
+            if (!visit(ref, depth + 1, i < kids.keys)) return false;
+            tallest = std::max(tallest, height[ref]);
         }
         state[object] = 2;
         expanded[object] = total - before;
@@ -195,6 +195,8 @@ std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& lim
     size_t line = 1;
     int64_t depth = 0;
     uint64_t elements = 0;
+    // Keys seen so far in each open element, innermost last.
+    std::vector<uint64_t> keys;
     // The document element and a key inside a dictionary add two levels to the containers'.
     const int64_t maxElementDepth = static_cast<int64_t>(limits.maxDepth) + 2;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -208,12 +210,21 @@ std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& lim
         uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : 0;
         if (next == '/') {
             --depth;
-        } else if (next != '?' && next != '!' && bytes[end - 1] != '/') {
-            if (++depth > maxElementDepth)
-                return "XML property list: line " + std::to_string(line) + ": nesting deeper than " +
-                       std::to_string(limits.maxDepth);
+            if (!keys.empty()) keys.pop_back();
+        } else if (next != '?' && next != '!') {
             if (++elements > limits.maxObjects)
                 return "XML property list: more than " + std::to_string(limits.maxObjects) + " objects";
+            if (at(i, "<key>") || at(i, "<key ")) {
+                if (!keys.empty() && ++keys.back() > limits.maxXMLDictionaryKeys)
+                    return "XML property list: line " + std::to_string(line) + ": a dictionary with more than " +
+                           std::to_string(limits.maxXMLDictionaryKeys) + " keys";
+            }
+            if (bytes[end - 1] != '/') {
+                if (++depth > maxElementDepth)
+                    return "XML property list: line " + std::to_string(line) + ": nesting deeper than " +
+                           std::to_string(limits.maxDepth);
+                keys.push_back(0);
+            }
         }
         for (size_t j = i; j < end; ++j)
             if (bytes[j] == '\n') ++line;

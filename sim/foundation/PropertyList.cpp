@@ -26,8 +26,8 @@ bool startsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-// Converts a parsed tree; the checks before parsing bound it already, these bounds keep the
-// conversion safe on its own.
+// Converts a parsed tree, taking it apart as it goes (see the array case). The checks before
+// parsing bound it already; these bounds keep the conversion safe on its own.
 struct Converter {
     explicit Converter(const PlistLimits& l) : limits(l) {}
     const PlistLimits& limits;
@@ -83,42 +83,47 @@ struct Converter {
             return rt::make<NSDictionary>(std::move(uid));
         }
         case PLIST_ARRAY: {
+            // Consumed from the front: this libplist finds an item by index, and iterates, by
+            // walking the list from its start, so reading the n-th item costs n steps; taking
+            // the first and removing it keeps a long array linear instead of quadratic.
             NSArray::Storage items;
-            uint32_t n = plist_array_get_size(node);
-            items.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                plist_t child = plist_array_get_item(node, i);
-                if (!child) return fail("array item missing");
+            items.reserve(plist_array_get_size(node));
+            for (;;) {
+                plist_t child = plist_array_get_item(node, 0);
+                if (!child) break;
                 auto v = convert(child, depth + 1);
                 if (!v) return nullptr;
                 items.push_back(std::move(v));
+                plist_array_remove_item(node, 0);
             }
             return rt::make<NSArray>(std::move(items));
         }
         case PLIST_DICT: {
             NSDictionary::Storage entries;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            if (!it) return fail("dictionary unreadable");
             for (;;) {
+                plist_dict_iter it = nullptr;
+                plist_dict_new_iter(node, &it);
+                if (!it) return fail("dictionary unreadable");
                 char* key = nullptr;
                 plist_t child = nullptr;
                 plist_dict_next_item(node, it, &key, &child);
-                if (!child) {
+                std::free(it);
+                if (!child || !key) {
                     std::free(key);
                     break;
                 }
-                std::string k = key ? key : "";
-                std::free(key);
+                std::string k = key;
                 ++objects;  // the key
                 auto v = convert(child, depth + 1);
                 if (!v) {
-                    std::free(it);
+                    std::free(key);
                     return nullptr;
                 }
+                // With duplicate keys the first is removed, which is the one just read.
+                plist_dict_remove_item(node, key);
+                std::free(key);
                 entries.insert_or_assign(std::move(k), std::move(v));
             }
-            std::free(it);
             return rt::make<NSDictionary>(std::move(entries));
         }
         default:

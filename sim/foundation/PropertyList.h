@@ -19,6 +19,9 @@ struct PlistLimits {
     std::size_t maxBytes = 16u << 20;       // input size
     unsigned maxDepth = 256;                // nesting of containers
     uint64_t maxObjects = 1'000'000;        // objects after shared references are expanded
+    // The XML parser underneath checks each new key against all earlier ones, so one huge
+    // dictionary takes time quadratic in its keys (400,000 keys: about fifteen seconds).
+    uint64_t maxXMLDictionaryKeys = 100'000;
 };
 
 enum class PlistFormat { None, XML, Binary, OpenStep };

@@ -167,7 +167,7 @@ TEST(PropertyListRead, MalformedInputIsRefusedWithAReason) {
     std::string badRef = binary;
     badRef[badRef.size() - 25] = 0;  // reference size 0
     plisttest::Binary outOfRange;
-    outOfRange.objects = {plisttest::Binary::array({0, 5})};
+    outOfRange.objects = {plisttest::Binary::array({1, 5}), plisttest::Binary::integer(1)};
     plisttest::Binary cycle;
     cycle.objects = {plisttest::Binary::array({1}), plisttest::Binary::array({0})};
     plisttest::Binary nonStringKey;
@@ -287,6 +287,15 @@ TEST(PropertyListRead, LimitsAreTheCallers) {
     EXPECT_TRUE(readPropertyList(std::string_view("(a, b)"), &error, tight)) << error;
     EXPECT_FALSE(readPropertyList(std::string_view("<plist><array><true/><true/><true/></array></plist>"), &error, tight));
     EXPECT_NE(error.find("objects"), std::string::npos) << error;
+
+    foundation::PlistLimits fewKeys;
+    fewKeys.maxXMLDictionaryKeys = 2;
+    const char* twoKeys = "<plist><dict><key>a</key><true/><key>b</key><dict><key>c</key><true/></dict></dict></plist>";
+    EXPECT_TRUE(readPropertyList(std::string_view(twoKeys), &error, fewKeys)) << error;  // counted per dictionary
+    EXPECT_FALSE(readPropertyList(std::string_view("<plist><dict><key>a</key><true/><key>b</key><true/>"
+                                                   "<key>c</key><true/></dict></plist>"),
+                                  &error, fewKeys));
+    EXPECT_NE(error.find("more than 2 keys"), std::string::npos) << error;
 }
 
 TEST(PropertyListWrite, RefusesWhatAPropertyListCannotHold) {
