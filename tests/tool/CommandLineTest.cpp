@@ -1,0 +1,191 @@
+// springboard-sim as people run it: help, devices, exit statuses, messages that name file and line,
+// and what is (and is not) left on disk.
+
+#include "Json.h"
+#include "ToolSupport.h"
+
+#include "uikit/UIImage.h"
+
+#include <gif_lib.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace tooltest;
+
+TEST(CommandLine, HelpForEveryCommandWithExamples) {
+    Scratch s;
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"demo", "--help"}, {"run", "--help"},
+                                          {"devices", "--help"}, {"help", "run"}}) {
+        ToolRun r = runTool(args, s.path);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_NE(r.out.find("usage"), std::string::npos) << args[0];
+        EXPECT_NE(r.out.find("example"), std::string::npos) << args[0];
+    }
+}
+
+TEST(CommandLine, BadCommandLinesExitTwoWithTheReason) {
+    Scratch s;
+    struct Case {
+        std::vector<std::string> args;
+        const char* words;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"fly"}, "unknown command 'fly'"},
+        {{"run"}, "no scenario file given"},
+        {{"run", "a.scn", "b.scn"}, "unexpected argument 'b.scn'"},
+        {{"run", "a.scn", "--colour", "red"}, "unknown option '--colour'"},
+        {{"run", "a.scn", "--out"}, "'--out' needs a value"},
+        {{"demo", "--device", "x"}, "unknown option '--device'"},
+        {{"run", "missing.scn"}, "missing.scn: cannot read the scenario file"},
+        {{"run", "."}, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = runTool(c.args, s.path);
+        EXPECT_EQ(r.status, 2) << c.words;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, DevicesAsJsonListsEveryProfile) {
+    Scratch s;
+    ToolRun r = runTool({"devices", "--json"}, s.path);
+    ASSERT_EQ(r.status, 0);
+    std::string error;
+    auto doc = sim::json::parse(r.out, &error);
+    ASSERT_TRUE(doc) << error;
+    ASSERT_TRUE(doc->isArray());
+    bool found = false;
+    for (const auto& d : doc->items()) {
+        if (d.find("name")->asString() != "iPhone 5") continue;
+        found = true;
+        EXPECT_EQ(*d.find("screen"), sim::json::Value::array({320, 568}));
+        EXPECT_EQ(*d.find("scale"), sim::json::Value(2));
+        EXPECT_EQ(*d.find("torch"), sim::json::Value(true));
+    }
+    EXPECT_TRUE(found);
+    ToolRun table = runTool({"devices"}, s.path);
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("iPad mini"), std::string::npos);
+}
+
+// A scenario that stops on an error exits 2 with FILE:LINE, and leaves no unfinished output.
+TEST(CommandLine, ScenarioErrorsStopWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* where;
+        const char* words;
+    } cases[] = {
+        {"apps com.a\nactivate\nfly\n", "s.scn:3: ", "unknown command 'fly'"},
+        {"device \"iPhone 9\"\nactivate\n", "s.scn:1: ", "unknown device 'iPhone 9' (known: "},
+        {"apps com.a\nfront com.b\n", "s.scn:2: ", "'com.b' is not among the apps"},
+        {"apps com.a\nplaying com.a artwork nowhere.png\n", "s.scn:2: ", "artwork: cannot read"},
+        {"record r.gif\nwait 0.5\ntap date\nstop\n", "s.scn:3: ", "target 'date' is not on screen (the panel is closed)"},
+        {"tap 400,10\n", "s.scn:1: ", "point 400,10 is not on screen (320 x 568 points)"},
+        {"activate\nwait 1.5\ntap icon:5\n", "s.scn:3: ", "target 'icon:5' is not on screen (the column holds 0 icons)"},
+        {"tap alert:Nope\n", "s.scn:1: ", "target 'alert:Nope' is not on screen (no alert titled 'Nope')"},
+        {"release\n", "s.scn:1: ", "'release' without a 'press'"},
+        {"sheet x.png\n", "s.scn:1: ", "nothing captured"},
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        s.write("s.scn", c.text);
+        fs::create_directories(s.path / "out");
+        ToolRun r = runTool({"run", "s.scn", "--out", "out", "--quiet"}, s.path);
+        EXPECT_EQ(r.status, 2) << c.text;
+        EXPECT_NE(r.err.find(std::string(c.where) + c.words), std::string::npos) << c.text << "\n" << r.err;
+        EXPECT_TRUE(filesIn(s.path / "out").empty()) << c.text;
+    }
+}
+
+TEST(CommandLine, FailedExpectationReportsAndTheRunGoesOn) {
+    Scratch s;
+    s.write("s.scn",
+            "apps com.apple.mobilesafari\n"
+            "expect controller.open == true   # fails: closed\n"
+            "expect springboard.running.0 == com.apple.mobilesafari\n"
+            "expect springboard.nothing exists\n"
+            "screenshot after.png\n");
+    ToolRun r = runTool({"run", "s.scn", "--quiet"}, s.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("s.scn:2: expectation failed: expect controller.open == true (found false)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("s.scn:4: expectation failed: expect springboard.nothing exists (found absent)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("s.scn:3:"), std::string::npos);
+    EXPECT_TRUE(fs::exists(s.path / "after.png")) << "the run goes on to the end";
+}
+
+// Reads a PNG the tool wrote.
+rt::Ref<UIImage> loadPng(const fs::path& p) {
+    std::string bytes = readFile(p);
+    return UIImage::imageWithBytes(bytes.data(), bytes.size());
+}
+
+double meanLuminance(const UIImage& img, int x0, int y0, int w, int h) {
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            uint32_t p = img.pixels()[size_t(y) * img.pixelWidth() + x];
+            sum += 0.3 * ((p >> 16) & 0xFF) + 0.59 * ((p >> 8) & 0xFF) + 0.11 * (p & 0xFF);
+        }
+    return sum / (w * h);
+}
+
+// Screenshots are the device's pixels; the open panel dims what is behind it to 30 %.
+TEST(CommandLine, ScreenshotsAreDevicePixelsAndShowTheDimming) {
+    Scratch s;
+    s.write("s.scn",
+            "device iphone-5\n"
+            "apps com.apple.mobilesafari\n"
+            "front com.apple.mobilesafari\n"
+            "screenshot shots/before.png\n"
+            "activate\n"
+            "wait 1.5\n"
+            "screenshot shots/after.png\n");
+    ToolRun r = runTool({"run", "s.scn", "--quiet"}, s.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto before = loadPng(s.path / "shots/before.png");
+    auto after = loadPng(s.path / "shots/after.png");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->pixelWidth(), 640);
+    EXPECT_EQ(before->pixelHeight(), 1136);
+    // A strip of the app screen no panel view covers: right of the pane, left of the column.
+    double lb = meanLuminance(*before, 460, 700, 20, 100);
+    double la = meanLuminance(*after, 460, 700, 20, 100);
+    EXPECT_GT(lb, 100);
+    EXPECT_NEAR(la, lb * 0.3, 12);
+}
+
+TEST(CommandLine, DemoWritesScreenshotsRecordingAndSheetWithinSeconds) {
+    Scratch s;
+    auto start = std::chrono::steady_clock::now();
+    ToolRun r = runTool({"demo", "--out", "demo-out"}, s.path);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(seconds, 10);
+    // The log as it goes, and where the files are at the end.
+    EXPECT_NE(r.out.find("activator.handled"), std::string::npos);
+    EXPECT_NE(r.out.find("app.closed"), std::string::npos);
+    EXPECT_NE(r.out.find("device.locked"), std::string::npos);
+    EXPECT_NE(r.out.find("files:\n"), std::string::npos);
+    EXPECT_NE(r.out.find((s.path / "demo-out" / "demo.gif").string()), std::string::npos);
+    auto files = filesIn(s.path / "demo-out");
+    EXPECT_NE(std::find(files.begin(), files.end(), "contact-sheet.png"), files.end());
+    EXPECT_GE(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.size() > 4 && f.substr(f.size() - 4) == ".png"; }), 5);
+    for (const auto& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName((s.path / "demo-out" / "demo.gif").c_str(), &err);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 320);
+    EXPECT_EQ(gif->SHeight, 568);
+    EXPECT_GT(gif->ImageCount, 20);
+    DGifCloseFile(gif, &err);
+}
+
+}  // namespace
