@@ -231,7 +231,7 @@ void Device::loadLibraries() {
         lib.devicePath = std::string(kLibraryFolder) + "/" + name;
         lib.hostPath = folder / name;
         fs::path opened = lib.hostPath;
-        if (gUsePrivateCopies) {
+        if (gUsePrivateCopies || options_.privateLibraryCopies) {
             opened = privateCopyOf(lib.hostPath);
             privateCopies_.push_back(opened);
         }
@@ -256,7 +256,7 @@ void Device::unloadLibraries() {
         if (!it->handle) continue;
         dlclose(it->handle);
         it->handle = nullptr;
-        if (!gUsePrivateCopies) {
+        if (!gUsePrivateCopies && privateCopies_.empty()) {
             // Still mapped after its last close (a unique symbol or a leftover reference): the next
             // boot would reuse its globals, so later boots load private copies instead.
             if (void* again = dlopen(it->hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {

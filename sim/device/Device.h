@@ -53,6 +53,9 @@ struct BootOptions {
     std::optional<TorchState> torch;
     // False: boot SpringBoard without loading any library (tests of SpringBoard alone).
     bool loadLibraries = true;
+    // Open a private copy of each library instead of the installed file. Boots switch to this by
+    // themselves once a closed library was found still mapped.
+    bool privateLibraryCopies = false;
 };
 
 // A library the loader considered, in the order it considered them.

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,25 @@ TEST_F(Loader, EveryBootRunsTheInitializerAndLoadOnceWithFreshGlobals) {
     TearDown();
     EXPECT_EQ(rt::getClass("ProbeA"), nullptr);
     EXPECT_EQ(device::Device::current(), nullptr);
+}
+
+TEST_F(Loader, PrivateCopiesAreFreshPerBootAndRemovedAtShutdown) {
+    install("A", kSpringBoardFilter);
+    for (int bootNumber = 1; bootNumber <= 2; ++bootNumber) {
+        device::BootOptions o = phoneOn("6.0");
+        o.loadLibraries = true;
+        o.privateLibraryCopies = true;
+        device::Device& d = boot(o);
+        EXPECT_EQ(details("probe.init"), (std::vector<std::string>{"A 1"}));
+        ASSERT_EQ(d.libraries().size(), 1u);
+        EXPECT_EQ(d.libraries()[0].devicePath, std::string(kLibraries) + "/A.dylib");
+    }
+    const fs::path tmp = fs::temp_directory_path();
+    TearDown();
+    for (const auto& entry : fs::directory_iterator(tmp)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.rfind("tandro-lib-" + std::to_string(getpid()) + "-", 0) == 0) << name << " left behind";
+    }
 }
 
 TEST_F(Loader, ShutdownUnloadsTheLibrary) {
