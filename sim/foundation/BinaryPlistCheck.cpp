@@ -56,6 +56,25 @@ struct Checker {
         return true;
     }
 
+    // Why `object` cannot be a dictionary key, or empty. A key must be a string, and one without
+    // NUL characters: libplist asserts (aborting the process) on reading such a key back.
+    std::string keyProblem(uint64_t object) {
+        uint64_t pos = offsets[object];
+        uint8_t marker = bytes[pos++];
+        uint8_t type = marker >> 4;
+        const std::string where = "object " + std::to_string(object);
+        if (type != 0x5 && type != 0x6) return where + ": dictionary key is not a string";
+        uint64_t length = 0;
+        if (!readLength(object, pos, marker & 0x0F, length)) return error;
+        uint64_t unit = type == 0x6 ? 2 : 1;
+        if (length > (tableOffset - pos) / unit) return where + " runs past the object area";
+        for (uint64_t i = 0; i < length; ++i) {
+            bool nul = bytes[pos + i * unit] == 0 && (unit == 1 || bytes[pos + i * unit + 1] == 0);
+            if (nul) return where + ": dictionary key contains a NUL character";
+        }
+        return {};
+    }
+
     // Where the references to the children of `object` are (for dictionaries, keys first then
     // values), or false when the object is malformed.
     struct Children {
@@ -69,8 +88,10 @@ struct Checker {
         uint8_t marker = bytes[pos++];
         uint8_t type = marker >> 4, info = marker & 0x0F;
         auto where = [object] { return "object " + std::to_string(object); };
-        if (mustBeString && type != 0x5 && type != 0x6)
-            return fail(where() + ": dictionary key is not a string");
+        if (mustBeString) {
+            std::string why = keyProblem(object);
+            if (!why.empty()) return fail(why);
+        }
         uint64_t length = 0;
         switch (type) {
         case 0x0:
@@ -116,9 +137,8 @@ struct Checker {
         if (state[object] == 1) return fail("object " + std::to_string(object) + " contains itself");
         if (state[object] == 2) {
             if (mustBeString) {
-                uint8_t type = bytes[offsets[object]] >> 4;
-                if (type != 0x5 && type != 0x6)
-                    return fail("object " + std::to_string(object) + ": dictionary key is not a string");
+                std::string why = keyProblem(object);
+                if (!why.empty()) return fail(why);
             }
             if (depth + height[object] - 1 > limits.maxDepth)
                 return fail("nesting deeper than " + std::to_string(limits.maxDepth));

@@ -172,6 +172,8 @@ TEST(PropertyListRead, MalformedInputIsRefusedWithAReason) {
     cycle.objects = {plisttest::Binary::array({1}), plisttest::Binary::array({0})};
     plisttest::Binary nonStringKey;
     nonStringKey.objects = {plisttest::Binary::dict({1}, {1}), plisttest::Binary::integer(1)};
+    plisttest::Binary nulKey;  // the UTF-16 key "a\0"
+    nulKey.objects = {plisttest::Binary::dict({1}, {2}), std::string("\x62\x00\x61\x00\x00", 5), "\x09"};
     plisttest::Binary topOutOfRange;
     topOutOfRange.objects = {plisttest::Binary::integer(1)};
     topOutOfRange.top = 1;
@@ -194,6 +196,7 @@ TEST(PropertyListRead, MalformedInputIsRefusedWithAReason) {
         {"binary reference out of range", outOfRange.build(), "out of range"},
         {"binary cycle", cycle.build(), "contains itself"},
         {"binary non-string key", nonStringKey.build(), "key is not a string"},
+        {"binary key with a NUL character", nulKey.build(), "NUL character"},
         {"binary top out of range", topOutOfRange.build(), "top object"},
         {"binary huge string length", longString.build(), "runs past"},
         {"binary set", setType.build(), "unsupported"},
