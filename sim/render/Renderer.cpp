@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace render {
 
@@ -132,9 +133,89 @@ cairo_surface_t* imageSurface(const UIImage* image) {
                                                image->pixelWidth() * 4);
 }
 
+// Pictures scaled once to the pixel size they are drawn at, so a frame is mostly plain copies.
+// Each entry holds its image, so no other image can take its address while it is cached.
+class ScaledCache {
+public:
+    ~ScaledCache() { clear(); }
+    void clear() {
+        for (auto& [key, e] : entries_) cairo_surface_destroy(e.surface);
+        entries_.clear();
+    }
+    // The surface for `key` at w x h pixels, drawn by `paint` (in a w x h pixel space) when missing.
+    template <class Paint>
+    cairo_surface_t* get(const std::string& key, const UIImage* keep, int w, int h, Paint&& paint) {
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second.surface;
+        if (entries_.size() >= 512) clear();
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(s);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        entries_.emplace(key, Entry{rt::Ref<UIImage>(const_cast<UIImage*>(keep)), s});
+        return s;
+    }
+
+private:
+    struct Entry {
+        rt::Ref<UIImage> keep;
+        cairo_surface_t* surface;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+ScaledCache* gCache = nullptr;  // the cache of the renderer drawing now
+
+// Where an axis-aligned rectangle lands in device pixels; false when the drawing is rotated,
+// skewed or mirrored, which the cache does not serve.
+bool devicePixels(cairo_t* cr, double x, double y, double w, double h, int& px, int& py, int& pw, int& ph) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    double dx = x, dy = y;
+    cairo_user_to_device(cr, &dx, &dy);
+    px = int(std::lround(dx));
+    py = int(std::lround(dy));
+    pw = int(std::lround(w * m.xx));
+    ph = int(std::lround(h * m.yy));
+    return pw > 0 && ph > 0 && pw <= 4096 && ph <= 4096;
+}
+
+// Paints a cached surface at device pixels, keeping the clip.
+void blit(cairo_t* cr, cairo_surface_t* s, int px, int py, double alpha) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, s, px, py);
+    if (alpha < 1) cairo_paint_with_alpha(cr, alpha);
+    else cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+std::string pointerKey(const char* kind, const void* p, int w, int h) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s:%p:%dx%d", kind, p, w, h);
+    return buf;
+}
+
 // The image stretched over the rectangle.
 void drawImage(cairo_t* cr, const UIImage* image, double x, double y, double w, double h, double alpha = 1) {
     if (w <= 0 || h <= 0) return;
+    int px, py, pw, ph;
+    if (gCache && image && image->pixelWidth() > 0 && devicePixels(cr, x, y, w, h, px, py, pw, ph)) {
+        cairo_surface_t* source = imageSurface(image);
+        if (!source) return;
+        cairo_surface_t* scaledSurface = gCache->get(pointerKey("img", image, pw, ph), image, pw, ph, [&](cairo_t* c) {
+            cairo_scale(c, double(pw) / image->pixelWidth(), double(ph) / image->pixelHeight());
+            cairo_set_source_surface(c, source, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+            cairo_paint(c);
+        });
+        cairo_surface_destroy(source);
+        blit(cr, scaledSurface, px, py, alpha);
+        return;
+    }
     cairo_surface_t* s = imageSurface(image);
     if (!s) return;
     cairo_save(cr);
@@ -161,8 +242,26 @@ RGBA tileColor(const std::string& key) {
 }
 
 // An app icon: its picture with rounded corners, or a coloured tile with the name's initial.
+void paintIcon(cairo_t* cr, const UIImage* image, const std::string& name, const std::string& key, double x,
+               double y, double side);
+
 void drawIcon(cairo_t* cr, const UIImage* image, const std::string& name, const std::string& key, double x, double y,
               double side) {
+    int px, py, pw, ph;
+    if (gCache && devicePixels(cr, x, y, side, side, px, py, pw, ph) && pw == ph) {
+        std::string cacheKey = image ? pointerKey("icon", image, pw, ph)
+                                     : "tile:" + name + ":" + key + ":" + std::to_string(pw);
+        cairo_surface_t* tile = gCache->get(cacheKey, image, pw, ph, [&](cairo_t* c) {
+            paintIcon(c, image, name, key, 0, 0, pw);
+        });
+        blit(cr, tile, px, py, 1);
+        return;
+    }
+    paintIcon(cr, image, name, key, x, y, side);
+}
+
+void paintIcon(cairo_t* cr, const UIImage* image, const std::string& name, const std::string& key, double x,
+               double y, double side) {
     double r = side * 0.18;
     cairo_save(cr);
     roundedRect(cr, x, y, side, side, r);
@@ -591,6 +690,7 @@ struct Painter {
 }  // namespace
 
 struct Renderer::State {
+    ScaledCache cache;
     cairo_surface_t* surface = nullptr;
     cairo_surface_t* backdrop = nullptr;
     std::string backdropKey;
@@ -623,6 +723,7 @@ void Renderer::draw(const Backdrop& backdrop, double pixelScale) {
         s_->backdropKey.clear();
     }
     std::string key = backdropKey(backdrop, w, h, scale);
+    gCache = &s_->cache;
     if (key != s_->backdropKey) {
         cairo_t* bc = cairo_create(s_->backdrop);
         cairo_scale(bc, scale, scale);
@@ -652,6 +753,12 @@ void Renderer::draw(const Backdrop& backdrop, double pixelScale) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(s_->surface);
+    gCache = nullptr;
+}
+
+void Renderer::clearCaches() {
+    s_->cache.clear();
+    s_->backdropKey.clear();
 }
 
 int Renderer::width() const { return s_->width; }

@@ -60,6 +60,8 @@ public:
 
     // Drops the cached home screen (done by itself when the backdrop or the size changes).
     void invalidateBackdrop();
+    // Drops every cached picture and the pictures it holds (before the device they came from goes).
+    void clearCaches();
 
 private:
     struct State;

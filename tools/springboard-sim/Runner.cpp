@@ -247,6 +247,8 @@ private:
         if (opt_.printLog) platform::setEventObserver(nullptr);
         result_.virtualSeconds = device_ ? platform::now() : 0;
         clockView_ = nullptr;
+        shotRenderer_.clearCaches();
+        recordRenderer_.clearCaches();
         device_.reset();
         tempRoot_.reset();
     }
