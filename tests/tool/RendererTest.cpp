@@ -1,0 +1,124 @@
+// The renderer on its own: what a frame shows is the presentation geometry at the clock's instant,
+// windows stacked by level, hidden and transparent views skipped, scroll views clipped and offset.
+
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "render/Renderer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t argb(const render::Image& img, int x, int y) { return img.pixels[size_t(y) * img.width + x]; }
+
+constexpr uint32_t kRed = 0xFFFF0000, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::resetProcess();
+        uikit::configureScreen({100, 80}, 2);
+        base = rt::make<UIWindow>(CGRect{{0, 0}, {100, 80}});
+        base->setBackgroundColor(UIColor::whiteColor().get());
+        base->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        base = nullptr;
+        platform::resetProcess();
+    }
+    render::Image frame() {
+        renderer.draw(render::Backdrop{});
+        return renderer.snapshot();
+    }
+    rt::Ref<UIView> square(UIView* parent, CGRect r, rt::Ref<UIColor> c) {
+        auto v = rt::make<UIView>(r);
+        v->setBackgroundColor(c.get());
+        parent->addSubview(v.get());
+        return v;
+    }
+
+    rt::Ref<UIWindow> base;
+    render::Renderer renderer;
+};
+
+TEST_F(RendererTest, DrawsAtDevicePixelsInPresentationGeometry) {
+    auto v = square(base.get(), {{0, 0}, {10, 10}}, UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1));
+    UIView::animateWithDurationDelayOptionsAnimationsCompletion(
+        1.0, 0, UIViewAnimationOptionCurveLinear,
+        [&] { v->setTransform(CGAffineTransformTranslate(v->transform(), 60, 0)); }, nullptr);
+    render::Image start = frame();
+    ASSERT_EQ(start.width, 200);
+    ASSERT_EQ(start.height, 160);
+    EXPECT_EQ(argb(start, 10, 10), kRed);  // the model value is already at +60, the screen not yet
+    platform::advance(0.5);
+    render::Image half = frame();
+    EXPECT_EQ(argb(half, 10, 10), kWhite);
+    EXPECT_EQ(argb(half, 2 * 30 + 10, 10), kRed);  // halfway: +30 points
+    platform::advance(0.5);
+    render::Image end = frame();
+    EXPECT_EQ(argb(end, 2 * 60 + 10, 10), kRed);
+    EXPECT_EQ(argb(end, 2 * 30 + 10, 10), kWhite);
+}
+
+TEST_F(RendererTest, StacksWindowsByLevelAndSkipsHiddenAndTransparentViews) {
+    auto high = rt::make<UIWindow>(CGRect{{0, 0}, {50, 50}});
+    high->setWindowLevel(10);
+    high->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0, 0, 1, 1).get());
+    high->makeKeyAndVisible();
+    auto low = rt::make<UIWindow>(CGRect{{0, 0}, {100, 80}});
+    low->setWindowLevel(5);  // made visible later, but lower
+    low->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1).get());
+    low->makeKeyAndVisible();
+    auto hidden = square(high.get(), {{0, 0}, {10, 10}}, UIColor::whiteColor());
+    hidden->setHidden(YES);
+    auto clear = square(high.get(), {{10, 0}, {10, 10}}, UIColor::whiteColor());
+    clear->setAlpha(0);
+    auto half = square(high.get(), {{20, 0}, {10, 10}}, UIColor::whiteColor());
+    half->setAlpha(0.5);
+    render::Image f = frame();
+    EXPECT_EQ(argb(f, 5, 5), kBlue);
+    EXPECT_EQ(argb(f, 25, 5), kBlue);
+    EXPECT_EQ(argb(f, 150, 150), kRed);
+    uint32_t blend = argb(f, 45, 5);
+    EXPECT_NEAR(int((blend >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(int(blend & 0xFF), 255, 1);
+    // A window its last owner released leaves the screen.
+    low = nullptr;
+    EXPECT_EQ(argb(frame(), 150, 150), kWhite);
+}
+
+TEST_F(RendererTest, ScrollViewsClipAndShiftTheirContent) {
+    auto scroll = rt::make<UIScrollView>(CGRect{{10, 10}, {40, 40}});
+    base->addSubview(scroll.get());
+    scroll->setContentSize({80, 40});
+    square(scroll.get(), {{0, 0}, {20, 20}}, UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1));
+    square(scroll.get(), {{45, 0}, {20, 20}}, UIColor::colorWithRedGreenBlueAlpha(0, 0, 1, 1));
+    render::Image f = frame();
+    EXPECT_EQ(argb(f, 2 * 15, 2 * 15), kRed);
+    EXPECT_EQ(argb(f, 2 * 57, 2 * 15), kWhite) << "outside the scroll view's bounds: clipped";
+    scroll->setContentOffset({40, 0});
+    f = frame();
+    EXPECT_EQ(argb(f, 2 * 12, 2 * 15), kWhite);  // content x 42: between the squares
+    EXPECT_EQ(argb(f, 2 * 17, 2 * 15), kBlue);   // content x 47 shows at 10 + 47 - 40
+}
+
+TEST_F(RendererTest, PngEncodingKeepsThePixels) {
+    square(base.get(), {{0, 0}, {10, 10}}, UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1));
+    render::Image f = frame();
+    std::vector<uint8_t> png = render::encodePng(f);
+    int w = 0, h = 0;
+    std::vector<uint32_t> back;
+    ASSERT_TRUE(uikit::decodePNG(png.data(), png.size(), w, h, back));
+    EXPECT_EQ(w, f.width);
+    EXPECT_EQ(h, f.height);
+    EXPECT_EQ(back, f.pixels);
+    std::string error;
+    EXPECT_FALSE(render::writePng(f, "/nonexistent-folder/x.png", &error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
+}
+
+}  // namespace
