@@ -54,6 +54,7 @@ class SystemFixture : public ::testing::Test {
 protected:
     void TearDown() override { shutdown(); }
 
+public:
     // Options for a boot: an iPhone 4S on 6.0 with a few running apps, Safari in front.
     static device::BootOptions defaultOptions() {
         device::BootOptions o;

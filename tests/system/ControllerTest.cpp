@@ -1,0 +1,293 @@
+// The controller as SpringBoard and Activator meet it: one shared instance registered under
+// "rv.tandro", the listener callbacks' decisions in every panel state, the dismissal decision, and
+// what the teardown leaves behind.
+
+#include "support/SystemFixture.h"
+
+#include "platform/EventLog.h"
+
+#include <functional>
+#include <typeinfo>
+
+namespace {
+
+using tandro_test::PanelState;
+using tandro_test::SystemFixture;
+
+enum class Start { Closed, Opening, Open, Closing };
+
+const char* startName(Start s) {
+    switch (s) {
+        case Start::Closed: return "Closed";
+        case Start::Opening: return "Opening";
+        case Start::Open: return "Open";
+        case Start::Closing: return "Closing";
+    }
+    return "?";
+}
+
+class ControllerTest : public SystemFixture {
+protected:
+    static void enter(Start s) {
+        switch (s) {
+            case Start::Closed: break;
+            case Start::Opening: gesture(); break;
+            case Start::Open: openAndSettle(); break;
+            case Start::Closing:
+                openAndSettle();
+                send<BOOL>("dismissWithAnimation:", BOOL{YES});
+                break;
+        }
+        ASSERT_EQ(panelState(), s == Start::Closed ? PanelState::Closed
+                                : s == Start::Open ? PanelState::Open
+                                                   : PanelState::Animating);
+    }
+    static BOOL dismiss(BOOL animated) { return send<BOOL>("dismissWithAnimation:", animated); }
+};
+
+TEST_F(ControllerTest, LoadRegistersOneSharedControllerOnce) {
+    boot();
+    rt::Object* c = controller();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, controller());
+    EXPECT_EQ(rt::liveInstancesOfKind(controllerClass()), 1);
+    EXPECT_EQ(controllerClass()->superclass(), rt::Object::classObject());
+
+    EXPECT_EQ(activator()->registrationCount(tandro_test::kListener), 1);
+    EXPECT_EQ(activator()->listenerForName(tandro_test::kListener), c);
+    EXPECT_EQ(panelState(), PanelState::Closed);
+    EXPECT_EQ(iconsPerPage(), 0u);
+    EXPECT_EQ(field("_flashSession"), nullptr);
+}
+
+// SpringBoard, the simulator and Activator reach the controller only by these names and shapes; a
+// send of another shape silently does nothing, so a drifted registration would go unnoticed.
+TEST_F(ControllerTest, EveryOperationAndFieldIsReachableByName) {
+    boot();
+    rt::Class* cls = controllerClass();
+    ASSERT_NE(cls, nullptr);
+    using Obj = rt::Object*;
+    const std::pair<const char*, const std::type_info*> instance[] = {
+        {"isOpen", &typeid(BOOL())},
+        {"setOpen:", &typeid(void(BOOL))},
+        {"nowPlayingLabel", &typeid(Obj())},
+        {"nowPlayingAlbumView", &typeid(Obj())},
+        {"activator:receiveEvent:", &typeid(void(Obj, Obj))},
+        {"activator:receiveDeactivateEvent:", &typeid(void(Obj, Obj))},
+        {"activator:abortEvent:", &typeid(void(Obj, Obj))},
+        {"activator:otherListenerDidHandleEvent:", &typeid(void(Obj, Obj))},
+        {"dismissWithAnimation:", &typeid(BOOL(BOOL))},
+        {"doubleTapBackground", &typeid(void())},
+        {"layoutSubviews", &typeid(void())},
+        {"killApp:", &typeid(void(Obj))},
+        {"killAllApps", &typeid(void())},
+        {"flashOn", &typeid(void())},
+        {"flashOff", &typeid(void())},
+        {"toggleLock", &typeid(void())},
+        {"brightnessSliderChanged:", &typeid(void(Obj))},
+        {"launchNowPlayingApp", &typeid(void())},
+        {"scrollViewDidEndDecelerating:", &typeid(void(Obj))},
+    };
+    for (const auto& [selector, shape] : instance) {
+        SCOPED_TRACE(selector);
+        rt::Method m = cls->lookup(rt::sel(selector));
+        ASSERT_NE(m.imp, nullptr);
+        EXPECT_TRUE(*m.signature == *shape);
+    }
+    const std::pair<const char*, const std::type_info*> classMethods[] = {
+        {"sharedInstance", &typeid(Obj())},
+        {"load", &typeid(void())},
+        {"numberOfIconsPerPage:", &typeid(unsigned(int))},
+    };
+    for (const auto& [selector, shape] : classMethods) {
+        SCOPED_TRACE(selector);
+        rt::Method m = cls->lookupClassMethod(rt::sel(selector));
+        ASSERT_NE(m.imp, nullptr);
+        EXPECT_TRUE(*m.signature == *shape);
+    }
+
+    std::vector<std::string> names;
+    for (const rt::Ivar& iv : cls->ivars()) names.push_back(iv.name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "_window", "_icons", "_iconScrollView", "_iconsPerPage", "_controlsScrollView",
+                         "_volumeSlider", "_brightnessSlider", "_volumeImage", "_brightnessImage", "_flashButton",
+                         "_flashSession", "_lockButton", "_dateView", "_nowPlayingAlbumView", "_mediaControlsView",
+                         "_nowPlayingLabel", "animating", "open"}));
+    EXPECT_EQ(rt::findIvar(controller(), "_noSuchField"), nullptr);
+}
+
+TEST_F(ControllerTest, ListenerCallbacksDecideByPanelState) {
+    enum Callback { Receive, Deactivate, Abort, Other };
+    struct Case {
+        Start start;
+        Callback callback;
+        bool handled;
+        PanelState after;    // at once
+        PanelState settled;  // once every animation has ended
+    };
+    using P = PanelState;
+    const Case cases[] = {
+        {Start::Closed, Receive, true, P::Animating, P::Open},
+        {Start::Opening, Receive, true, P::Animating, P::Open},
+        {Start::Open, Receive, true, P::Animating, P::Closed},
+        {Start::Closing, Receive, true, P::Animating, P::Closed},
+        {Start::Closed, Deactivate, false, P::Closed, P::Closed},
+        {Start::Opening, Deactivate, true, P::Animating, P::Open},
+        {Start::Open, Deactivate, true, P::Animating, P::Closed},
+        {Start::Closing, Deactivate, true, P::Animating, P::Closed},
+        {Start::Closed, Abort, false, P::Closed, P::Closed},
+        {Start::Opening, Abort, false, P::Animating, P::Open},
+        {Start::Open, Abort, false, P::Animating, P::Closed},
+        {Start::Closing, Abort, false, P::Animating, P::Closed},
+        {Start::Closed, Other, false, P::Closed, P::Closed},
+        {Start::Opening, Other, false, P::Animating, P::Open},
+        {Start::Open, Other, false, P::Animating, P::Closed},
+        {Start::Closing, Other, false, P::Animating, P::Closed},
+    };
+    const char* callbackNames[] = {"receive", "deactivate", "abort", "other listener"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(startName(c.start)) + " + " + callbackNames[c.callback]);
+        boot();
+        enter(c.start);
+        rt::Object* windowBefore = field("_window");
+
+        rt::Ref<LAEvent> event;
+        switch (c.callback) {
+            case Receive: event = gesture(); break;
+            case Deactivate: event = deactivate(); break;
+            case Abort: event = abortEvent(); break;
+            case Other: event = otherListenerHandled(); break;
+        }
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->isHandled() == YES, c.handled);
+        EXPECT_EQ(panelState(), c.after);
+        // A panel that existed is the one that is still there: nothing is rebuilt over it.
+        if (windowBefore) {
+            EXPECT_EQ(field("_window"), windowBefore);
+        }
+        settle();
+        EXPECT_EQ(panelState(), c.settled);
+    }
+}
+
+TEST_F(ControllerTest, DismissalDecision) {
+    struct Case {
+        BOOL animated;
+        Start start;
+        BOOL result;
+        PanelState after;
+    };
+    using P = PanelState;
+    const Case cases[] = {
+        {YES, Start::Closed, NO, P::Closed},   {YES, Start::Opening, NO, P::Animating},
+        {YES, Start::Open, YES, P::Animating}, {YES, Start::Closing, NO, P::Animating},
+        {NO, Start::Closed, YES, P::Closed},   {NO, Start::Opening, YES, P::Closed},
+        {NO, Start::Open, YES, P::Closed},     {NO, Start::Closing, YES, P::Closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(startName(c.start)) + (c.animated ? " animated" : " at once"));
+        boot();
+        enter(c.start);
+        size_t resumes = count("app.resume");
+        EXPECT_EQ(dismiss(c.animated), c.result);
+        EXPECT_EQ(panelState(), c.after);
+        if (!c.animated) {
+            // The front app is resumed even when there was no panel to take the screen from it.
+            auto log = platform::eventsOfKind("app.resume");
+            ASSERT_EQ(log.size(), resumes + 1);
+            EXPECT_EQ(log.back().detail, "com.apple.mobilesafari reason 2");
+        }
+        // Whatever was interrupted, the animations that complete later leave a closed panel closed.
+        settle();
+        if (c.after == P::Closed) {
+            EXPECT_EQ(panelState(), P::Closed);
+        }
+    }
+}
+
+TEST_F(ControllerTest, AnimatedDismissalLooksAtTheWindowNotTheFlag) {
+    boot();
+    send("setOpen:", BOOL{YES});
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(dismiss(YES), NO);
+    EXPECT_TRUE(isOpen());
+    // The event's decision does not read the flag either: with no window and no animation it opens.
+    EXPECT_TRUE(gesture()->isHandled());
+    EXPECT_NE(field("_window"), nullptr);
+}
+
+TEST_F(ControllerTest, TeardownReleasesTheViewsAndKeepsPageSizeAndTorch) {
+    auto o = defaultOptions();
+    o.profile = "iPhone 4S";  // has a torch
+    boot(o);
+    openAndSettle();
+    ASSERT_EQ(panelState(), PanelState::Open);
+    send("flashOn");
+    rt::Ref<rt::Object> session = field("_flashSession");
+    ASSERT_TRUE(session);
+    std::optional<unsigned> perPage = iconsPerPage();
+    ASSERT_TRUE(perPage);
+    EXPECT_GT(*perPage, 0u);
+
+    // The window is held by the controller alone (the screen holds windows weakly).
+    rt::Ref<rt::Object> window = field("_window");
+    ASSERT_TRUE(window);
+    uint32_t windowRefs = window->retainCount();
+
+    clearLog();
+    EXPECT_EQ(dismiss(NO), YES);
+    for (const std::string& name : viewFields()) EXPECT_EQ(field(name), nullptr) << name;
+    EXPECT_EQ(window->retainCount(), windowRefs - 1);
+    EXPECT_EQ(iconsPerPage(), perPage);
+    EXPECT_EQ(field("_flashSession"), session.get());
+    EXPECT_EQ(panelState(), PanelState::Closed);
+    EXPECT_EQ(count("app.resume"), 1u);
+    EXPECT_EQ(count("torch.mode"), 0u);
+
+    // A second teardown has nothing left to release, and still resumes the front app.
+    int64_t live = rt::liveObjects();
+    EXPECT_EQ(dismiss(NO), YES);
+    EXPECT_EQ(rt::liveObjects(), live);
+    EXPECT_EQ(count("app.resume"), 2u);
+}
+
+TEST_F(ControllerTest, InterruptedClosingIsHarmlessWhenItsCompletionArrives) {
+    boot();
+    openAndSettle();
+    ASSERT_EQ(dismiss(YES), YES);
+    clearLog();
+    EXPECT_EQ(dismiss(NO), YES);
+    EXPECT_EQ(panelState(), PanelState::Closed);
+    int64_t live = rt::liveObjects();
+    settle();  // the closing animation's completion runs its teardown again
+    EXPECT_EQ(panelState(), PanelState::Closed);
+    EXPECT_LE(rt::liveObjects(), live);
+    EXPECT_EQ(count("app.resume"), 2u);
+}
+
+// Opening and closing again and again leaves nothing behind.
+TEST_F(ControllerTest, RepeatedOpeningAndClosingLeaksNothing) {
+    boot();
+    auto cycle = [] {
+        gesture();
+        settle();
+        gesture();
+        settle();
+        ASSERT_EQ(panelState(), PanelState::Closed);
+    };
+    cycle();
+    cycle();
+    int64_t live = rt::liveObjects();
+    for (int i = 0; i < 100; ++i) cycle();
+    EXPECT_EQ(rt::liveObjects(), live);
+    // And dismissals at once, mid-animation.
+    for (int i = 0; i < 50; ++i) {
+        gesture();
+        advance(0.1 * (i % 5));
+        dismiss(NO);
+        settle();
+    }
+    EXPECT_EQ(rt::liveObjects(), live);
+}
+
+}  // namespace
