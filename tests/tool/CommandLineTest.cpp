@@ -87,6 +87,9 @@ TEST(CommandLine, ScenarioErrorsStopWithFileAndLine) {
         {"tap alert:Nope\n", "s.scn:1: ", "target 'alert:Nope' is not on screen (no alert titled 'Nope')"},
         {"release\n", "s.scn:1: ", "'release' without a 'press'"},
         {"sheet x.png\n", "s.scn:1: ", "nothing captured"},
+        {"missing-class SBNothing\n", "s.scn:1: ", "'SBNothing' is not one of SpringBoard's classes"},
+        // While the panel opens, the second icon still waits right of the screen.
+        {"apps com.a com.b\nactivate\ntap icon:1\n", "s.scn:3: ", "target 'icon:1' is not on screen (its centre 350,"},
     };
     for (const auto& c : cases) {
         Scratch s;

@@ -17,6 +17,7 @@
 #include "springboard/SBAwayViews.h"
 #include "springboard/Classes.h"
 #include "springboard/SBControllers.h"
+#include "springboard/SystemVersion.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/TouchInput.h"
 #include "uikit/UIAlertView.h"
@@ -70,6 +71,11 @@ public:
     RunResult run() {
         try {
             if (opt_.device) applyDeviceName(*opt_.device, nullptr);
+            if (opt_.root) {
+                std::error_code ec;
+                if (!std::filesystem::is_directory(*opt_.root, ec))
+                    throw ScenarioError("--root", 0, "'" + opt_.root->string() + "' is not a folder");
+            }
             if (opt_.ios) boot_.systemVersion = *opt_.ios;
             if (opt_.printLog) {
                 platform::setEventObserver([this](const platform::Event& e) {
@@ -144,9 +150,14 @@ private:
             if (!opt_.device) applyDeviceName(c.name, &c);
             if (!c.value.empty() && !opt_.ios) boot_.systemVersion = c.value;
             break;
-        case CommandKind::MissingClass:
+        case CommandKind::MissingClass: {
+            bool known = false;
+            for (sb::Era era : {sb::Era::Four, sb::Era::Five, sb::Era::Six})
+                for (const auto& name : sb::classNamesFor(era)) known = known || name == c.name;
+            if (!known) fail("'" + c.name + "' is not one of SpringBoard's classes");
             boot_.removeClasses.push_back(c.name);
             break;
+        }
         case CommandKind::Apps: {
             std::set<std::string> seen;
             boot_.apps.clear();
@@ -214,9 +225,6 @@ private:
     void bootDevice(const Command& first) {
         try {
             if (opt_.root) {
-                std::error_code ec;
-                if (!std::filesystem::is_directory(*opt_.root, ec))
-                    fail("--root: '" + opt_.root->string() + "' is not a folder");
                 boot_.root = *opt_.root;
             } else {
                 tempRoot_ = std::make_unique<device::TemporaryRoot>();
