@@ -8,10 +8,20 @@
 
 #include "activator/LAActivator.h"
 
+#include <utility>
+
 namespace {
 
 // Set once by +sharedInstance; never released while the process runs.
 Tandro* gSharedController = nullptr;
+
+// The library is unloaded only after its process has ended; the controller (and whatever panel or
+// torch session it still holds) goes with it rather than being stranded behind unmapped code.
+struct ControllerAtUnload {
+    ~ControllerAtUnload() {
+        if (Tandro* controller = std::exchange(gSharedController, nullptr)) controller->release();
+    }
+} gControllerAtUnload;
 
 constexpr const char* kListenerName = "rv.tandro";
 

@@ -265,6 +265,21 @@ TEST_F(ControllerTest, InterruptedClosingIsHarmlessWhenItsCompletionArrives) {
     EXPECT_EQ(count("app.resume"), 2u);
 }
 
+// The controller lives as long as its process: when the device shuts down with a panel open and the
+// torch lit, the controller and everything it holds go with the library.
+TEST_F(ControllerTest, EndOfProcessTakesTheControllerAndWhatItHolds) {
+    boot();
+    openAndSettle();
+    send("flashOn");
+    ASSERT_NE(field("_flashSession"), nullptr);
+    ASSERT_EQ(rt::liveInstancesNamed("Tandro"), 1);
+    shutdown();
+    EXPECT_EQ(rt::liveInstancesNamed("Tandro"), 0);
+    EXPECT_EQ(rt::liveInstancesNamed("AVCaptureSession"), 0);
+    EXPECT_EQ(rt::liveInstancesNamed("UIWindow"), 0);
+    EXPECT_EQ(rt::liveInstancesNamed("UIScrollView"), 0);
+}
+
 // Opening and closing again and again leaves nothing behind.
 TEST_F(ControllerTest, RepeatedOpeningAndClosingLeaksNothing) {
     boot();
