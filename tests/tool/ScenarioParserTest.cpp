@@ -64,6 +64,15 @@ expect springboard.running == ["a b", "c#d"]  # the value is JSON, whole
     EXPECT_EQ(sim::json::write(c[14].expected, 0), R"(["a b","c#d"])");
 }
 
+TEST(ScenarioParser, WindowsLineEndingsAndAByteOrderMark) {
+    auto s = parseScenario("\xEF\xBB\xBF" "apps com.a\r\nname com.a \"A\"\r\n\r\nwait 1\r\n", "w.scn");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].words, std::vector<std::string>{"com.a"});
+    EXPECT_EQ(s.commands[1].value, "A");
+    EXPECT_EQ(s.commands[2].line, 4);
+    EXPECT_DOUBLE_EQ(s.commands[2].number, 1);
+}
+
 TEST(ScenarioParser, TargetsByName) {
     struct Case {
         const char* text;

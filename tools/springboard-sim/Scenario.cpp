@@ -408,7 +408,8 @@ std::optional<Target> parseTarget(const std::string& text, std::string* error) {
 Scenario parseScenario(const std::string& text, const std::string& file) {
     Scenario s;
     s.file = file;
-    std::istringstream in(text);
+    // A byte-order mark some editors write is not part of the first command.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string line;
     int number = 0;
     int firstAction = 0;
