@@ -34,8 +34,8 @@ void markHandled(rt::Object* event) {
 Tandro::Tandro() = default;
 
 Tandro::~Tandro() {
-    // The views go in this order. A capture session still held goes with the controller (as the
-    // last member) rather than leaking with it.
+    // The views go in this order. A capture session still held is released with the remaining
+    // members rather than leaking with the controller.
     tandro::release(_window);
     tandro::release(_icons);
     tandro::release(_iconScrollView);

@@ -251,6 +251,18 @@ TEST_F(ControllerTest, TeardownReleasesTheViewsAndKeepsPageSizeAndTorch) {
     EXPECT_EQ(count("app.resume"), 2u);
 }
 
+TEST_F(ControllerTest, OnTheHomeScreenThereIsNoAppToResume) {
+    auto o = defaultOptions();
+    o.frontApp = "";
+    boot(o);
+    openAndSettle();
+    EXPECT_EQ(count("app.resign"), 0u);
+    EXPECT_EQ(dismiss(NO), YES);
+    EXPECT_EQ(dismiss(NO), YES);
+    EXPECT_EQ(count("app.resume"), 0u);
+    EXPECT_EQ(panelState(), PanelState::Closed);
+}
+
 TEST_F(ControllerTest, InterruptedClosingIsHarmlessWhenItsCompletionArrives) {
     boot();
     openAndSettle();
