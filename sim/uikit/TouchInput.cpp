@@ -261,12 +261,12 @@ void release(bool inside) {
         up(s.points);
         return;
     }
-    // Far enough beyond the touched view that no control counts it as inside.
+    // The finger lifts far enough beyond the touched view that no control counts it as inside; it
+    // is not dragged there, so nothing under it starts scrolling.
     CGRect frame = s.view ? s.view->presentationFrameOnScreen() : CGRectZero;
     CGFloat dx = frame.size.width + 4 * kTouchOutsideDistance;
     std::vector<CGPoint> out;
     for (const CGPoint& p : s.points) out.push_back({p.x + dx, p.y + frame.size.height + 4 * kTouchOutsideDistance});
-    touch::move(out);
     up(out);
 }
 
