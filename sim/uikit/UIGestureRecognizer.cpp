@@ -95,24 +95,28 @@ void UIGestureRecognizer::stopTimer() {
     timer_ = 0;
 }
 
+// A recognizer whose view has gone hears nothing more: its targets may have gone with the view.
 void UIGestureRecognizer::deliverBegan(const std::vector<CGPoint>& points) {
+    if (!view_) return;
     touches_ = points;
     startTouches_ = points;
     if (state_ == S::Possible && !waiting_) touchesBegan(points);
 }
 
 void UIGestureRecognizer::deliverMoved(const std::vector<CGPoint>& points) {
+    if (!view_) return;
     touches_ = points;
     if (!isFinished()) touchesMoved(points);
 }
 
 void UIGestureRecognizer::deliverEnded(const std::vector<CGPoint>& points) {
+    if (!view_) return;
     touches_ = points;
     if (!isFinished()) touchesEnded(points);
 }
 
 void UIGestureRecognizer::deliverCancelled() {
-    if (!isFinished()) touchesCancelled();
+    if (view_ && !isFinished()) touchesCancelled();
 }
 
 void UIGestureRecognizer::touchesCancelled() {

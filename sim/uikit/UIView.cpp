@@ -38,7 +38,10 @@ UIView::~UIView() {
         uikit::forgetView(*a.transaction, this);
         uikit::Transaction::interruptOne(a.transaction);
     }
-    for (auto& r : recognizers_) r->view_ = nullptr;
+    for (auto& r : recognizers_) {
+        r->view_ = nullptr;
+        r->reset();
+    }
     detachAll();
 }
 
@@ -317,6 +320,7 @@ void UIView::removeGestureRecognizer(UIGestureRecognizer* r) {
     auto it = std::find(recognizers_.begin(), recognizers_.end(), rt::Ref<UIGestureRecognizer>(r));
     if (it == recognizers_.end()) return;
     r->view_ = nullptr;
+    r->reset();
     recognizers_.erase(it);
 }
 

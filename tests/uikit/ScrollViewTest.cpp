@@ -95,6 +95,25 @@ TEST_F(ScrollViewTest, DraggingCancelsTheTouchesOfAControlInTheContent) {
     EXPECT_EQ(delegate->count("scrollViewDidEndDecelerating:"), 1u);
 }
 
+TEST_F(ScrollViewTest, ReleasingOutsideAControlInTheContentDoesNotScroll) {
+    auto target = rt::make<Recorder>();
+    auto torch = rt::make<UIButton>(CGRectMake(365, 0, 75, 75));
+    pane->addSubview(torch.get());
+    torch->addTargetActionForControlEvents(target.get(), Recorder::listen("flashOn"), UIControlEventTouchDown);
+    torch->addTargetActionForControlEvents(target.get(), Recorder::listen("flashOff"), 192);
+    pane->setContentOffset({220, 0});
+    for (bool inside : {false, true}) {
+        target->calls.clear();
+        uikit::touch::press({180, 130});
+        platform::advance(1);
+        uikit::touch::release(inside);
+        EXPECT_EQ(target->selectors(), (std::vector<std::string>{"flashOn", "flashOff"}));
+        EXPECT_EQ(pane->contentOffset().x, 220);
+    }
+    platform::advance(1);
+    EXPECT_TRUE(delegate->calls.empty());
+}
+
 TEST_F(ScrollViewTest, AnimatedOffsetAndTheDelegateIsNotRetained) {
     pane->setContentOffsetAnimated({220, 0}, YES);
     EXPECT_EQ(pane->contentOffset().x, 220);
@@ -112,6 +131,21 @@ TEST_F(ScrollViewTest, AnimatedOffsetAndTheDelegateIsNotRetained) {
     pane = nullptr;
     platform::advance(1);
     EXPECT_TRUE(delegate->calls.empty());
+}
+
+TEST_F(ScrollViewTest, AScrollViewThatGoesAwayUnderTheFingerHearsNothingMore) {
+    auto content = rt::make<UIButton>(CGRectMake(0, 0, 220, 380));
+    pane->addSubview(content.get());
+    uikit::touch::down({{180, 300}});
+    uikit::touch::move({{120, 300}});
+    EXPECT_TRUE(pane->isDragging());
+    pane->removeFromSuperview();
+    pane = nullptr;  // the finger still rests on the button it held
+    uikit::touch::move({{60, 300}});
+    uikit::touch::up({{60, 300}});
+    platform::advance(1);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_FALSE(uikit::touch::isTouching());
 }
 
 TEST_F(ScrollViewTest, VerticalColumnPagesByItsHeight) {
