@@ -52,7 +52,8 @@ TEST_F(Loader, LoadsInNameOrderOnlyLibrariesWhoseFilterNamesSpringBoard) {
     install("A", kSpringBoardFilter);
     install("C", "{ Filter = { Bundles = ( \"com.apple.mobilesafari\" ); }; }");
     install("D", std::nullopt);
-    install("E", "{ Filter = { Executables = ( \"SpringBoard\" ); }; }");
+    // Bundles outside a Filter dictionary is no filter at all.
+    install("E", "{ Bundles = ( \"com.apple.springboard\" ); }");
     // The filter can be in any property-list format.
     install("F", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Filter</key><dict>"
                  "<key>Bundles</key><array><string>com.apple.UIKit</string><string>com.apple.springboard</string>"
