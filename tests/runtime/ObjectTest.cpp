@@ -79,7 +79,9 @@ TEST(RefDeathTest, OverReleaseFailsLoudlyWhereItHappens) {
             k->release();
             k->release();            // one release too many: the count was already spent
         },
-        "over-release of Kept");
+        // Under the undefined-behaviour sanitizer the call on the ended object is caught first,
+        // at the same place.
+        "over-release of Kept|does not point to an object of type");
 }
 
 TEST(ObjectTest, KindAndClassName) {
