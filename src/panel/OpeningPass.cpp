@@ -44,10 +44,10 @@ void addTo(UIView* parent, rt::Object* child) {
 void Tandro::openPanel() {
     panel::beginPanel();
 
-    // 1. From here until the teardown the panel counts as open, also for the now-playing refresh.
+    // From here until the teardown the panel counts as open, also for the now-playing refresh.
     open = YES;
 
-    // 2. The window over everything, with the two-finger tap that dismisses the panel. The pass
+    // The window over everything, with the two-finger tap that dismisses the panel. The pass
     // holds the recognizers only until the views they are attached to hold them.
     _window = rt::make<UIWindow>(UIScreen::mainScreen()->bounds());
     _window->setWindowLevel(panel::kWindowLevel);
@@ -57,22 +57,20 @@ void Tandro::openPanel() {
     _window->addGestureRecognizer(twoFingerTap.get());
     _window->makeKeyAndVisible();
 
-    // 3. The front app pauses behind the panel, and the switcher is reloaded with it as the top
+    // The front app pauses behind the panel, and the switcher is reloaded with it as the top
     // app, so the gathering below reads fresh lists.
     rt::Object* front = host::frontMostApplication();
     host::notifyResignActive(front, host::kOverlayReason);
     host::reloadSwitcherIconViews(NO);
     host::setSwitcherTopApp(host::displayIdentifier(front));
 
-    // 4, 5.
     _icons = NSMutableArray::array();
     panel::gatherSwitcherIcons(*this);
 
-    // 6.
     const CGSize screen = panel::screenSize();
     const CGFloat H = screen.height;
 
-    // 7a. The controls pane: two pages, touches off until the opening has ended.
+    // The controls pane: two pages, touches off until the opening has ended.
     _controlsScrollView = rt::make<UIScrollView>(panel::kControlsPaneFrame);
     _controlsScrollView->setContentSize(panel::kControlsPaneContent);
     _controlsScrollView->setShowsVerticalScrollIndicator(NO);
@@ -84,15 +82,15 @@ void Tandro::openPanel() {
     _controlsScrollView->setDelegate(this);
     _window->addSubview(_controlsScrollView.get());
 
-    // 7b. SpringBoard's own volume slider, which does its work itself.
+    // SpringBoard's own volume slider, which does its work itself.
     _volumeSlider = panel::newViewOfClass(SBSwitcherVolumeSliderClass, panel::volumeSliderFrame(H));
     addTo(_window.get(), _volumeSlider.get());
 
-    // 7c.
+    // SpringBoard 6 keeps the level on the screen; 5 keeps it as the backlight's.
     const float level = deviceVersion > kVersion5_x ? static_cast<float>(UIScreen::mainScreen()->brightness())
                                                     : host::currentBacklightLevel();
 
-    // 7d. The brightness slider borrows the volume slider's look.
+    // The brightness slider borrows the volume slider's look.
     _brightnessSlider = rt::make<UISlider>(panel::brightnessSliderFrame(H, deviceVersion < kVersion5_x));
     auto* volumeLook = rt::cast<UISlider>(_volumeSlider.get());
     _brightnessSlider->setThumbImageForState(volumeLook ? volumeLook->thumbImageForState(UIControlStateNormal) : nullptr,
@@ -106,7 +104,6 @@ void Tandro::openPanel() {
                                                         panel::kEventValueChanged);
     _window->addSubview(_brightnessSlider.get());
 
-    // 7e, 7f.
     _volumeImage = rt::make<UIImageView>(panel::volumeImageFrame(H));
     _volumeImage->setImage(host::imageAtPath(panel::kVolumeIconPath).get());
     _window->addSubview(_volumeImage.get());
@@ -114,14 +111,14 @@ void Tandro::openPanel() {
     _brightnessImage->setImage(host::imageAtPath(panel::kBrightnessIconPath).get());
     _window->addSubview(_brightnessImage.get());
 
-    // 7g, 7h. Holding the date view closes every app; a two-finger tap on it still dismisses.
+    // Holding the date view closes every app; a two-finger tap on it still dismisses.
     auto hold = rt::make<UILongPressGestureRecognizer>(this, rt::sel("killAllApps"));
     hold->requireGestureRecognizerToFail(twoFingerTap.get());
     _dateView = panel::newViewOfClass(tandro::classes().SBAwayDateView, panel::kDateViewFrame);
     if (UIView* date = host::asView(_dateView.get())) date->addGestureRecognizer(hold.get());
     addTo(_window.get(), _dateView.get());
 
-    // 7i. The album art; a tap on it opens the playing app, a two-finger tap still dismisses.
+    // The album art; a tap on it opens the playing app, a two-finger tap still dismisses.
     _nowPlayingAlbumView = rt::make<UIImageView>(panel::kAlbumViewFrame);
     applyArtworkRule(_nowPlayingAlbumView.get());
     _nowPlayingAlbumView->setUserInteractionEnabled(YES);
@@ -133,7 +130,6 @@ void Tandro::openPanel() {
     albumTap = nullptr;
     hold = nullptr;
 
-    // 7j.
     _nowPlayingLabel = rt::make<UILabel>(panel::kTitleLabelFrame);
     _nowPlayingLabel->setTextColor(UIColor::whiteColor().get());
     _nowPlayingLabel->setBackgroundColor(UIColor::clearColor().get());
@@ -142,7 +138,7 @@ void Tandro::openPanel() {
     applyTitleRule(_nowPlayingLabel.get());
     _controlsScrollView->addSubview(_nowPlayingLabel.get());
 
-    // 7k. SpringBoard's lock-screen media controls without their volume and route views.
+    // SpringBoard's lock-screen media controls without their volume and route views.
     _mediaControlsView = panel::newViewOfClass(tandro::classes().SBAwayMediaControlsView, panel::kMediaControlsFrame);
     if (deviceVersion >= kVersionOther) {
         if (UIView* media = host::asView(_mediaControlsView.get())) media->setFrame(panel::kMediaControlsLaterFrame);
@@ -152,14 +148,14 @@ void Tandro::openPanel() {
     }
     addTo(_controlsScrollView.get(), _mediaControlsView.get());
 
-    // 7l. Hold to light: on at touch-down, off at touch-up inside or outside.
+    // Hold to light: on at touch-down, off at touch-up inside or outside.
     _flashButton = rt::make<UIButton>(panel::kFlashButtonFrame);
     _flashButton->setBackgroundImageForState(host::imageAtPath(panel::kFlashlightPath).get(), UIControlStateNormal);
     _flashButton->addTargetActionForControlEvents(this, rt::sel("flashOn"), panel::kEventTouchDown);
     _flashButton->addTargetActionForControlEvents(this, rt::sel("flashOff"), panel::kEventTouchUpInsideOrOutside);
     _controlsScrollView->addSubview(_flashButton.get());
 
-    // 7m. The lock button shows the lock state at the moment of opening.
+    // The lock button shows the lock state at the moment of opening.
     _lockButton = rt::make<UIButton>(panel::kLockButtonFrame);
     const BOOL locked = host::orientationIsLocked(host::orientationLockManager());
     _lockButton->setBackgroundImageForState(
@@ -167,7 +163,7 @@ void Tandro::openPanel() {
     _lockButton->addTargetActionForControlEvents(this, rt::sel("toggleLock"), panel::kEventTouchUpInside);
     _controlsScrollView->addSubview(_lockButton.get());
 
-    // 8. On a pad the pane starts inside the screen and the sliders grow 100 points to the left.
+    // On a pad the pane starts inside the screen and the sliders grow 100 points to the left.
     if (deviceType == kDevicePad) {
         _controlsScrollView->setCenter(CGPointMake(_nowPlayingAlbumView->center().x, H * 0.5));
         UIView* sliders[] = {host::asView(_volumeSlider.get()), _brightnessSlider.get()};
@@ -181,7 +177,6 @@ void Tandro::openPanel() {
         }
     }
 
-    // 9, 10.
     panel::buildFirstPage(*this, screen);
     panel::startOpeningAnimation(*this);
 }

@@ -3,9 +3,9 @@
 // controls and the distances they travel. Everything here is pure, so the opening, the closing and
 // the closing of apps all place an icon with the same numbers.
 //
-// The arithmetic follows the precision the panel has always used on the device: page sizes in
-// 32-bit integers truncated toward zero, spacing and slot offsets in single precision. Changing a
-// conversion moves icons by a point on some screens, so each one is spelled out.
+// Page sizes are 32-bit integers truncated toward zero; spacing and slot offsets are single
+// precision. Changing a conversion moves icons by a point on some screens, so each one is spelled
+// out.
 
 #include "coregraphics/CGGeometry.h"
 
