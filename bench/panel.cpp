@@ -1,6 +1,7 @@
 // The launcher panel with many running apps: the opening pass alone (gathering, controls, first
 // page, animations issued) and a whole open/close cycle (the later pages built after the opening,
-// the closing animation, the teardown). One boot per number of apps.
+// the closing animation, the teardown). One boot per number of apps and SpringBoard: 6.0 gathers
+// by identifier through the switcher's bottom bar, 5.1 takes the switcher's views and sorts them.
 //
 // Loads the real Tandro.dylib from the build's package tree: build the "package" target first.
 
@@ -22,6 +23,7 @@ constexpr const char* kListener = "rv.tandro";
 
 struct Booted {
     int apps = -1;
+    std::string version;
     std::optional<device::TemporaryRoot> root;
     std::unique_ptr<device::Device> device;
 };
@@ -31,19 +33,22 @@ Booted& booted() {
     return b;
 }
 
+const char* versionFor(int64_t era) { return era == 5 ? "5.1" : "6.0"; }
+
 // Boots a device with `apps` running apps on the home screen, unless one is already up.
-void bootWith(int apps) {
+void bootWith(int apps, const std::string& version) {
     Booted& b = booted();
-    if (b.apps == apps && b.device) return;
+    if (b.apps == apps && b.version == version && b.device) return;
     b.device.reset();
     if (!b.root) b.root.emplace();
     device::BootOptions o;
     o.profile = "iPhone 4S";
-    o.systemVersion = "6.0";
+    o.systemVersion = version;
     o.root = b.root->path();
     for (int i = 0; i < apps; ++i) o.apps.push_back({"com.example.app" + std::to_string(i), "App " + std::to_string(i)});
     b.device = std::make_unique<device::Device>(std::move(o));
     b.apps = apps;
+    b.version = version;
 }
 
 rt::Object* controller() {
@@ -53,7 +58,7 @@ rt::Object* controller() {
 BOOL dismiss(BOOL animated) { return rt::send<BOOL>(controller(), rt::sel("dismissWithAnimation:"), animated); }
 
 void BM_OpeningPass(benchmark::State& state) {
-    bootWith(int(state.range(0)));
+    bootWith(int(state.range(0)), versionFor(state.range(1)));
     LAActivator* activator = LAActivator::sharedInstance();
     for (auto _ : state) {
         activator->sendEvent(kListener);
@@ -67,7 +72,7 @@ void BM_OpeningPass(benchmark::State& state) {
 }
 
 void BM_OpenCloseCycle(benchmark::State& state) {
-    bootWith(int(state.range(0)));
+    bootWith(int(state.range(0)), versionFor(state.range(1)));
     LAActivator* activator = LAActivator::sharedInstance();
     for (auto _ : state) {
         activator->sendEvent(kListener);
@@ -81,8 +86,14 @@ void BM_OpenCloseCycle(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_OpeningPass)->Arg(5)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->Complexity();
-BENCHMARK(BM_OpenCloseCycle)->Arg(5)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->Complexity();
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"apps", "ios"})->Unit(benchmark::kMicrosecond);
+    for (int64_t era : {6, 5})
+        for (int64_t apps : {5, 50, 500, 5000}) b->Args({apps, era});
+}
+
+BENCHMARK(BM_OpeningPass)->Apply(sizes);
+BENCHMARK(BM_OpenCloseCycle)->Apply(sizes);
 
 }  // namespace
 

@@ -53,15 +53,14 @@ void gatherByIdentifier(NSMutableArray* icons) {
 void gatherLeftToRight(NSMutableArray* icons) {
     auto* views = rt::cast<NSArray>(host::switcherIconsExceptTopApp());
     if (!views) return;
-    std::vector<rt::Ref<rt::Object>> sorted;
-    sorted.reserve(views->count());
+    std::vector<std::pair<CGFloat, rt::Object*>> byX;
+    byX.reserve(views->count());
     for (const auto& view : *views) {
-        if (host::asView(view.get())) sorted.push_back(view);
+        if (UIView* v = host::asView(view.get())) byX.emplace_back(v->frame().origin.x, view.get());
     }
     // The bar lays its views out left to right; the array it hands out is in no such order.
-    auto x = [](const rt::Ref<rt::Object>& v) { return host::asView(v.get())->frame().origin.x; };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return x(a) < x(b); });
-    for (auto& view : sorted) icons->addObject(view.get());
+    std::stable_sort(byX.begin(), byX.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : byX) icons->addObject(entry.second);
 }
 
 struct Column {
