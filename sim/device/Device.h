@@ -26,7 +26,9 @@ struct AppSpec {
 };
 
 struct NowPlayingSpec {
-    std::string app;                              // identifier of the playing app; empty: none
+    // Identifier of the playing app; empty: none. A player that is not among the running apps is
+    // started in the background, so it shows in the switcher as on a device.
+    std::string app;
     std::optional<std::string> title;             // absent: no "title" key
     bool artwork = true;                          // put "artworkData" in the info
     std::vector<uint8_t> artworkData;             // empty with artwork: a drawn cover
