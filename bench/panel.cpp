@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -55,10 +56,21 @@ rt::Object* controller() {
     return rt::sendClass<rt::Object*>(rt::getClass("Tandro"), rt::sel("sharedInstance"));
 }
 
+// Boots for the benchmark's arguments; a missing package tree or library skips it with the reason.
+bool bootFor(benchmark::State& state) {
+    try {
+        bootWith(int(state.range(0)), versionFor(state.range(1)));
+        return true;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+}
+
 BOOL dismiss(BOOL animated) { return rt::send<BOOL>(controller(), rt::sel("dismissWithAnimation:"), animated); }
 
 void BM_OpeningPass(benchmark::State& state) {
-    bootWith(int(state.range(0)), versionFor(state.range(1)));
+    if (!bootFor(state)) return;
     LAActivator* activator = LAActivator::sharedInstance();
     for (auto _ : state) {
         activator->sendEvent(kListener);
@@ -72,7 +84,7 @@ void BM_OpeningPass(benchmark::State& state) {
 }
 
 void BM_OpenCloseCycle(benchmark::State& state) {
-    bootWith(int(state.range(0)), versionFor(state.range(1)));
+    if (!bootFor(state)) return;
     LAActivator* activator = LAActivator::sharedInstance();
     for (auto _ : state) {
         activator->sendEvent(kListener);
