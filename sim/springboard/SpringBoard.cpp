@@ -24,12 +24,7 @@ std::string wellKnownDisplayName(const std::string& identifier) {
         {"com.apple.weather", "Weather"},         {"com.apple.mobilenotes", "Notes"},
         {"com.apple.mobilecal", "Calendar"},      {"com.apple.camera", "Camera"},
         {"com.apple.Preferences", "Settings"},    {"com.apple.AppStore", "App Store"},
-        {"com.apple.newsstand", "Newsstand"},     {"com.apple.MobileAddressBook", "Contacts"},
-        {"com.apple.mobiletimer", "Clock"},       {"com.apple.calculator", "Calculator"},
-        {"com.apple.reminders", "Reminders"},     {"com.apple.videos", "Videos"},
-        {"com.apple.youtube", "YouTube"},         {"com.apple.stocks", "Stocks"},
-        {"com.apple.gamecenter", "Game Center"},  {"com.apple.MobileStore", "iTunes"},
-        {"com.apple.Passbook", "Passbook"},
+        {"com.apple.newsstand", "Newsstand"},
     };
     auto it = names.find(identifier);
     return it == names.end() ? std::string() : it->second;
