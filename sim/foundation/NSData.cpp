@@ -12,7 +12,8 @@ rt::Ref<NSData> NSData::dataWithBytesLength(const void* bytes, std::size_t lengt
 
 rt::Ref<NSData> NSData::dataWithContentsOfFile(std::string_view devicePath, std::size_t maxBytes) {
     auto host = platform::hostPath(devicePath);
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a FIFO at the path is refused instead of waiting for a writer.
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {

@@ -279,3 +279,19 @@ TEST_F(DeviceFiles, FileManagerFollowsLinksAndResetsPerProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceFiles, DataFromFilesRefusesAnythingButASmallRegularFile) {
+    put("\x01\x02\x03", "/var/mobile/Library/Preferences/bytes");
+    auto d = NSData::dataWithContentsOfFile("/var/mobile/Library/Preferences/bytes");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->vector(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Library/Preferences/bytes", 2));  // over the cap
+    EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Library/Preferences/missing"));
+    EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Library/Preferences"));
+    ::mkfifo(host("/var/mobile/Library/Preferences/fifo").c_str(), 0600);
+    EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Library/Preferences/fifo"));  // and does not wait
+}
+
+}  // namespace
