@@ -188,6 +188,10 @@ TEST(PropertyListRead, MalformedInputIsRefusedWithAReason) {
         {"XML cut short", std::string(kXML).substr(0, 200), "XML"},
         {"XML with an unclosed comment", "<plist><!-- <dict/>", "unterminated"},
         {"XML garbage", "<plist version=\"1.0\"><dict><key>a</key><bogus/></dict></plist>", "XML"},
+        {"XML entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+         "<plist><string>&b;&b;&b;</string></plist>",
+         "XML"},
         {"binary cut short", binary.substr(0, binary.size() - 10), "binary"},
         {"binary header only", "bplist00", "binary"},
         {"binary other version", "bplist15" + binary.substr(8), "version"},
