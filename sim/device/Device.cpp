@@ -322,8 +322,11 @@ TemporaryRoot::TemporaryRoot(bool withPackage) {
     try {
         if (withPackage) copyTree(package, path_);
         copyTree(files, path_);
-        fs::create_directories(path_ / "Library/MobileSubstrate/DynamicLibraries", ec);
-        if (ec) throw Error("cannot make the library folder in " + path_.string() + ": " + ec.message());
+        // Folders every device has, whether or not anything is installed in them yet.
+        for (const char* folder : {"Library/MobileSubstrate/DynamicLibraries", "var/mobile/Library/Preferences"}) {
+            fs::create_directories(path_ / folder, ec);
+            if (ec) throw Error("cannot make " + (path_ / folder).string() + ": " + ec.message());
+        }
     } catch (...) {
         fs::remove_all(path_, ec);
         throw;
