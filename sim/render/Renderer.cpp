@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -32,12 +33,31 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The two faces, made once. At exit they are dropped and cairo is told to free its font caches,
+// so a leak checker sees only what the program itself still holds.
+class Fonts {
+public:
+    Fonts()
+        : regular_(cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)),
+          bold_(cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)) {}
+    ~Fonts() {
+        cairo_font_face_destroy(regular_);
+        cairo_font_face_destroy(bold_);
+        cairo_debug_reset_static_data();
+        // Fontconfig keeps its parsed configuration until told to finish; cairo loads it, so it
+        // is found in the process rather than linked here.
+        if (auto* fini = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+    }
+    cairo_font_face_t* face(bool bold) const { return bold ? bold_ : regular_; }
+
+private:
+    cairo_font_face_t* regular_;
+    cairo_font_face_t* bold_;
+};
+
 cairo_font_face_t* fontFace(bool bold) {
-    static cairo_font_face_t* regular =
-        cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    static cairo_font_face_t* heavy =
-        cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    return bold ? heavy : regular;
+    static Fonts fonts;
+    return fonts.face(bold);
 }
 
 void setColor(cairo_t* cr, const RGBA& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
