@@ -197,20 +197,21 @@ TEST_F(StartupTest, ObjectsTheLibraryMakesBelongToThePlatformsClasses) {
     SBAwayController::sharedAwayController()->unlock();  // the library's first-unlock notice
     auto alerts = uikit::alertsOnScreen();
     ASSERT_EQ(alerts.size(), 1u);
-    UIWindow* platformWindow = uikit::alertWindow();  // made by the platform
-    ASSERT_NE(platformWindow, nullptr);
+    // Class records live as long as the process; the objects need not.
+    ASSERT_NE(uikit::alertWindow(), nullptr);
+    rt::Class* platformWindow = uikit::alertWindow()->isa();  // made by the platform
     ASSERT_FALSE(alerts[0].alert->subviews().empty());
-    UIView* platformButton = alerts[0].alert->subviews()[0].get();  // made by the platform
+    rt::Class* platformButton = alerts[0].alert->subviews()[0]->isa();  // made by the platform
 
     EXPECT_NE(alerts[0].alert->isa()->lookup(rt::sel("_buttonClicked:")).imp, nullptr);
     EXPECT_EQ(rt::getClass("UIAlertView"), alerts[0].alert->isa());
 
     alerts[0].alert->dismissWithClickedButtonIndexAnimated(0, NO);
     openAndSettle();
-    EXPECT_EQ(field("_window")->isa(), platformWindow->isa());
-    EXPECT_EQ(field("_lockButton")->isa(), platformButton->isa());
-    EXPECT_EQ(rt::getClass("UIWindow"), platformWindow->isa());
-    EXPECT_EQ(rt::getClass("UIButton"), platformButton->isa());
+    EXPECT_EQ(field("_window")->isa(), platformWindow);
+    EXPECT_EQ(field("_lockButton")->isa(), platformButton);
+    EXPECT_EQ(rt::getClass("UIWindow"), platformWindow);
+    EXPECT_EQ(rt::getClass("UIButton"), platformButton);
 }
 
 struct HookSite {
