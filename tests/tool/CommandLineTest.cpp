@@ -40,7 +40,10 @@ TEST(CommandLine, BadCommandLinesExitTwoWithTheReason) {
         {{"demo", "--device", "x"}, "unknown option '--device'"},
         {{"run", "missing.scn"}, "missing.scn: cannot read the scenario file"},
         {{"run", "."}, "is a folder"},
+        {{"run", "ok.scn", "--root", "/nonexistent-root"}, "--root: '/nonexistent-root' is not a folder"},
+        {{"run", "ok.scn", "--device", "Nokia"}, "--device: unknown device 'Nokia' (known: iPhone 3GS,"},
     };
+    s.write("ok.scn", "wait 1\n");
     for (const auto& c : cases) {
         ToolRun r = runTool(c.args, s.path);
         EXPECT_EQ(r.status, 2) << c.words;
