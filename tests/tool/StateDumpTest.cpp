@@ -117,4 +117,16 @@ TEST(StateDump, ClosedPanelHasNullFieldsAndTheSameDumpTwice) {
     EXPECT_EQ(*c.find("_iconsPerPage"), Value(0));
 }
 
+TEST(StateDump, WithoutAFileItIsPrintedAlone) {
+    Scratch s;
+    s.write("s.scn", "apps com.apple.mobilesafari\nfront com.apple.mobilesafari\ndump\n");
+    ToolRun r = runTool({"run", "s.scn", "--quiet"}, s.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string error;
+    auto d = sim::json::parse(r.out, &error);
+    ASSERT_TRUE(d) << error << "\n" << r.out;
+    EXPECT_EQ(*d->find("springboard")->find("front"), Value("com.apple.mobilesafari"));
+    EXPECT_TRUE(filesIn(s.path) == std::vector<std::string>{"s.scn"});
+}
+
 }  // namespace
