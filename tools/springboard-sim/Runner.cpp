@@ -95,6 +95,9 @@ public:
             current_ = nullptr;
             if (!device_) bootDevice(Command{});
             if (gif_) finishRecording();
+            if (!captures_.empty() && opt_.printLog)
+                out_ << "note: " << captures_.size() << " captured frame" << (captures_.size() == 1 ? " was" : "s were")
+                     << " not written (no 'sheet' after them)\n";
             result_.status = result_.failedExpectations ? 1 : 0;
         } catch (const ScenarioError& e) {
             err_ << e.what() << '\n';
