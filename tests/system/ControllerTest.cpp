@@ -6,7 +6,9 @@
 
 #include "platform/EventLog.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <typeinfo>
 
 namespace {
@@ -58,6 +60,16 @@ TEST_F(ControllerTest, LoadRegistersOneSharedControllerOnce) {
     EXPECT_EQ(panelState(), PanelState::Closed);
     EXPECT_EQ(iconsPerPage(), 0u);
     EXPECT_EQ(field("_flashSession"), nullptr);
+}
+
+// The creation lock is given up on the way out: another thread asking afterwards gets the same
+// controller instead of waiting forever on a lock the first caller kept.
+TEST_F(ControllerTest, SharedInstanceLeavesItsLockFree) {
+    boot();
+    rt::Object* mine = controller();
+    auto other = std::async(std::launch::async, [] { return controller(); });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(other.get(), mine);
 }
 
 // SpringBoard, the simulator and Activator reach the controller only by these names and shapes; a

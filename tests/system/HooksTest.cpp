@@ -80,6 +80,18 @@ TEST_F(HooksTest, LongPressIsSpringBoardsOwnWhileClosedAndClosesTheAppWhileOpen)
     EXPECT_FALSE(switcher()->showsCloseBoxes());
     ASSERT_EQ(count("app.closed"), 1u);
     EXPECT_EQ(panelState(), PanelState::Open);
+
+    // Closing: the panel still exists until its teardown, so a hold still closes the app.
+    send<BOOL>("dismissWithAnimation:", BOOL{YES});
+    ASSERT_EQ(panelState(), PanelState::Animating);
+    UIView* closing = columnIcon(0);
+    ASSERT_NE(closing, nullptr);
+    clearLog();
+    rt::send<void>(switcher(), rt::sel("iconHandleLongPress:"), static_cast<rt::Object*>(closing));
+    settle();
+    EXPECT_EQ(count("switcher.closeboxes"), 0u);
+    EXPECT_EQ(count("app.closed"), 1u);
+    EXPECT_EQ(panelState(), PanelState::Closed);
 }
 
 TEST_F(HooksTest, LaunchingFromTheColumnStartsTheDismissalFirst) {
