@@ -60,22 +60,28 @@ public:
         const int64_t buttons = rt::liveInstancesNamed("UIButton");
 
         std::set<std::string> closed;
+        // A hold's app is closed when its icon's animation ends, which may be after the panel was
+        // torn down and a new one gathered the app again; only apps closed before the showing
+        // panel opened must be missing from its column.
+        std::set<std::string> closedBeforeThisPanel;
         for (const Step& step : steps) {
             std::ostringstream where;
             where << step << " in " << panelState();
             RC_LOG() << where.str() << "\n";
             clearLog();
+            const bool wasClosed = panelState() == PanelState::Closed;
             apply(step);
+            if (wasClosed && panelState() != PanelState::Closed) closedBeforeThisPanel = closed;
             for (const std::string& id : details("app.closed")) {
                 RC_ASSERT(closed.insert(id).second);
             }
             RC_ASSERT(panelState() != PanelState::Inconsistent);
-            if (panelState() == PanelState::Open && platform::pending() == 0) checkRestingColumn(closed);
+            if (panelState() == PanelState::Open && platform::pending() == 0) checkRestingColumn(closedBeforeThisPanel);
         }
 
         settle();
         RC_ASSERT(panelState() == PanelState::Closed || panelState() == PanelState::Open);
-        if (panelState() == PanelState::Open) checkRestingColumn(closed);
+        if (panelState() == PanelState::Open) checkRestingColumn(closedBeforeThisPanel);
         RC_ASSERT(send<BOOL>("dismissWithAnimation:", BOOL{NO}) == YES);
         settle();
         RC_ASSERT(panelState() == PanelState::Closed);
