@@ -7,7 +7,6 @@
 #include "panel/PanelSteps.h"
 #include "startup/Environment.h"
 
-#include <algorithm>
 
 namespace panel {
 
