@@ -6,16 +6,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include <jpeglib.h>
 #include <png.h>
 
-#if __has_include("foundation/NSData.h")
 #include "foundation/NSData.h"
-#define TANDRO_HAVE_NSDATA 1
-#endif
+#include "platform/Process.h"
 
 UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, CGFloat scale, std::string source)
+    : UIImage(w, h, std::make_shared<const std::vector<uint32_t>>(std::move(argb)), scale, std::move(source)) {}
+
+UIImage::UIImage(int w, int h, Pixels argb, CGFloat scale, std::string source)
     : width_(w), height_(h), pixels_(std::move(argb)), scale_(scale > 0 ? scale : 1), source_(std::move(source)) {}
 
 CGSize UIImage::size() const { return {width_ / scale_, height_ / scale_}; }
@@ -115,12 +118,70 @@ bool decodeJPEG(const void* bytes, size_t length, int& width, int& height, std::
 }  // namespace uikit
 
 namespace {
-rt::Ref<UIImage> decode(const void* bytes, size_t length, CGFloat scale, std::string source) {
-    int w = 0, h = 0;
+struct Decoded {
+    int width = 0, height = 0;
+    UIImage::Pixels pixels;
+};
+
+std::optional<Decoded> decodeBytes(const void* bytes, size_t length) {
+    Decoded d;
     std::vector<uint32_t> pixels;
-    if (uikit::decodePNG(bytes, length, w, h, pixels) || uikit::decodeJPEG(bytes, length, w, h, pixels))
-        return rt::make<UIImage>(w, h, std::move(pixels), scale, std::move(source));
-    return nullptr;
+    if (!uikit::decodePNG(bytes, length, d.width, d.height, pixels) &&
+        !uikit::decodeJPEG(bytes, length, d.width, d.height, pixels))
+        return std::nullopt;
+    d.pixels = std::make_shared<const std::vector<uint32_t>>(std::move(pixels));
+    return d;
+}
+
+// Pictures are read from file at every opening of the panel; decoding them each time would cost
+// more than the rest of the opening together. A file is decoded again only when it has changed.
+struct FileKey {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    friend bool operator==(const FileKey&, const FileKey&) = default;
+};
+struct CachedFile {
+    FileKey key;
+    Decoded decoded;
+};
+
+std::map<std::string, CachedFile>& decodedFiles() {
+    static auto* cache = [] {
+        auto* c = new std::map<std::string, CachedFile>();
+        platform::onProcessReset([c] { c->clear(); });
+        return c;
+    }();
+    return *cache;
+}
+
+std::optional<Decoded> decodeFile(const std::filesystem::path& host) {
+    std::error_code ec;
+    FileKey key{std::filesystem::last_write_time(host, ec), 0};
+    if (ec) return std::nullopt;
+    key.size = std::filesystem::file_size(host, ec);
+    if (ec) return std::nullopt;
+    auto& cache = decodedFiles();
+    auto hit = cache.find(host.string());
+    if (hit != cache.end() && hit->second.key == key) return hit->second.decoded;
+
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::vector<char> bytes;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    auto decoded = decodeBytes(bytes.data(), bytes.size());
+    if (decoded) cache[host.string()] = CachedFile{key, *decoded};
+    else cache.erase(host.string());
+    return decoded;
+}
+
+rt::Ref<UIImage> imageOf(const std::optional<Decoded>& d, CGFloat scale, std::string source) {
+    if (!d) return nullptr;
+    return rt::make<UIImage>(d->width, d->height, d->pixels, scale, std::move(source));
 }
 }  // namespace
 
@@ -129,28 +190,16 @@ rt::Ref<UIImage> UIImage::imageWithContentsOfFile(std::string_view devicePath) {
     std::filesystem::path host = platform::hostPath(devicePath);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) return nullptr;
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) return nullptr;
-    std::vector<char> bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return nullptr;
     // A file named "...@2x.png" holds pixels for a two-to-one screen.
     CGFloat scale = devicePath.find("@2x") != std::string_view::npos ? 2 : 1;
-    return decode(bytes.data(), bytes.size(), scale, std::string(devicePath));
+    return imageOf(decodeFile(host), scale, std::string(devicePath));
 }
 
-rt::Ref<UIImage> UIImage::imageWithBytes(const void* bytes, size_t length) { return decode(bytes, length, 1, "data"); }
+rt::Ref<UIImage> UIImage::imageWithBytes(const void* bytes, size_t length) {
+    return imageOf(decodeBytes(bytes, length), 1, "data");
+}
 
 rt::Ref<UIImage> UIImage::imageWithData(NSData* data) {
-#ifdef TANDRO_HAVE_NSDATA
     if (!data) return nullptr;
     return imageWithBytes(data->bytes(), data->length());
-#else
-    (void)data;
-    return nullptr;
-#endif
 }

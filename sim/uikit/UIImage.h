@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 class NSData;
@@ -16,7 +17,10 @@ class UIImage : public rt::Object {
     RT_OBJECT(UIImage, rt::Object)
 public:
     UIImage() = default;
+    using Pixels = std::shared_ptr<const std::vector<uint32_t>>;
     UIImage(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb, CGFloat scale, std::string source);
+    // Shares already decoded pixels: images read from one unchanged file share one buffer.
+    UIImage(int pixelWidth, int pixelHeight, Pixels argb, CGFloat scale, std::string source);
 
     // Null when the file is missing or is not a PNG or JPEG image that decodes.
     static rt::Ref<UIImage> imageWithContentsOfFile(std::string_view devicePath);
@@ -29,13 +33,13 @@ public:
     CGFloat scale() const { return scale_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    const std::vector<uint32_t>& pixels() const { return *pixels_; }
     // The device path it was read from, or "data".
     const std::string& source() const { return source_; }
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<uint32_t> pixels_;
+    Pixels pixels_;
     CGFloat scale_ = 1;
     std::string source_;
 };
