@@ -5,6 +5,7 @@
 #include "support/SystemFixture.h"
 
 #include "platform/EventLog.h"
+#include "uikit/UIKit.h"
 
 #include <chrono>
 #include <functional>
@@ -261,6 +262,38 @@ TEST_F(ControllerTest, TeardownReleasesTheViewsAndKeepsPageSizeAndTorch) {
     EXPECT_EQ(dismiss(NO), YES);
     EXPECT_EQ(rt::liveObjects(), live);
     EXPECT_EQ(count("app.resume"), 2u);
+}
+
+// A view that, as it goes, looks at the controller and asks it to go away at once: what SpringBoard
+// code reached from a view's teardown may well do.
+class ReenteringView : public UIView {
+public:
+    explicit ReenteringView(std::vector<std::string>* seen) : seen_(seen) {}
+    ~ReenteringView() override {
+        seen_->push_back(SystemFixture::field("_window") ? "window still held" : "window gone");
+        SystemFixture::send<BOOL>("dismissWithAnimation:", BOOL{NO});
+    }
+
+private:
+    std::vector<std::string>* seen_;
+};
+
+TEST_F(ControllerTest, TeardownReenteredFromAViewsReleaseReleasesEverythingOnce) {
+    boot();
+    openAndSettle();
+    std::vector<std::string> seen;
+    {
+        rt::Ref<ReenteringView> view = rt::make<ReenteringView>(&seen);
+        auto* window = rt::cast<UIWindow>(field("_window"));
+        ASSERT_NE(window, nullptr);
+        window->addSubview(view.get());
+    }
+    clearLog();
+    EXPECT_EQ(dismiss(NO), YES);
+    EXPECT_EQ(seen, std::vector<std::string>{"window gone"});
+    for (const std::string& name : viewFields()) EXPECT_EQ(field(name), nullptr) << name;
+    EXPECT_EQ(panelState(), PanelState::Closed);
+    EXPECT_EQ(count("app.resume"), 2u);  // the inner teardown and the outer one
 }
 
 TEST_F(ControllerTest, OnTheHomeScreenThereIsNoAppToResume) {
