@@ -66,14 +66,13 @@ SBApplication* SpringBoard::installApplication(const std::string& identifier, co
     if (!picture) picture = sb::artwork::toImage(sb::artwork::appIcon(identifier, int(57 * scale)), scale, "drawn:" + identifier);
     app->setIconImage(std::move(picture));
     installed_.push_back(app);
+    byIdentifier_[identifier] = app.get();
     return app.get();
 }
 
 SBApplication* SpringBoard::applicationWithIdentifier(const std::string& identifier) const {
-    for (const auto& app : installed_) {
-        if (app->identifier() == identifier) return app.get();
-    }
-    return nullptr;
+    auto it = byIdentifier_.find(identifier);
+    return it == byIdentifier_.end() ? nullptr : it->second;
 }
 
 std::vector<SBApplication*> SpringBoard::installedApplications() const {

@@ -7,6 +7,7 @@
 #include "uikit/UIApplication.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class SpringBoard : public UIApplication {
@@ -48,6 +49,8 @@ public:
 
 private:
     std::vector<rt::Ref<SBApplication>> installed_;
+    // The switcher asks for apps by identifier once per icon; keep that lookup constant-time.
+    std::unordered_map<std::string, SBApplication*> byIdentifier_;
     std::vector<SBApplication*> running_;
     SBApplication* front_ = nullptr;
     float backlight_ = 0.5f;
