@@ -60,9 +60,10 @@ public:
     int64_t liveInstances() const { return live_.load(std::memory_order_relaxed); }
     bool isDynamic() const { return dynamic_; }
 
-    // Registers a class record under `name`. A platform (native) class is permanent; a dynamic
-    // class (one a boot or a loaded image creates) replaces any class of that name in the table
-    // and is removed again by `removeDynamicClasses`.
+    // Registers a class record under `name`. A platform (native) class is permanent, and registering
+    // it again hands back the record already there; a dynamic class (one a boot or a loaded image
+    // creates) replaces any class of that name in the table and is removed again by
+    // `removeDynamicClasses`.
     static Class* create(std::string name, Class* superclass, Factory factory, bool dynamic = true);
 
 private:

@@ -28,6 +28,15 @@ uint64_t methodGeneration() { return generation.load(std::memory_order_acquire);
 static void bumpGeneration() { generation.fetch_add(1, std::memory_order_acq_rel); }
 
 Class* Class::create(std::string name, Class* superclass, Factory factory, bool dynamic) {
+    // A native class has one record per process. Every shared object that includes a class's
+    // header carries its own copy of the lazy registration, so a second registration under the
+    // same name must find the first one, not replace it with a record nobody added methods to.
+    if (!dynamic) {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        auto it = t.byName.find(name);
+        if (it != t.byName.end() && !it->second->isDynamic()) return it->second;
+    }
     auto* cls = new Class();
     cls->name_ = std::move(name);
     cls->super_ = superclass;

@@ -23,7 +23,14 @@ enum : int32_t {
 extern "C" {
 __attribute__((visibility("default"))) extern int32_t deviceVersion;
 __attribute__((visibility("default"))) extern int32_t deviceType;
-__attribute__((visibility("default"))) extern rt::Class* SBSwitcherVolumeSliderClass __asm__("\"$SBSwitcherVolumeSlider\"");
+// GCC passes an assembler name through as written, so the dollar sign needs quoting there; clang
+// quotes symbol names itself and would keep the quotes as part of the name.
+#ifdef __clang__
+#define TANDRO_VOLUME_SLIDER_SYMBOL "$SBSwitcherVolumeSlider"
+#else
+#define TANDRO_VOLUME_SLIDER_SYMBOL "\"$SBSwitcherVolumeSlider\""
+#endif
+__attribute__((visibility("default"))) extern rt::Class* SBSwitcherVolumeSliderClass __asm__(TANDRO_VOLUME_SLIDER_SYMBOL);
 }
 
 namespace tandro {

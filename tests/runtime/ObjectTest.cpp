@@ -25,7 +25,8 @@ TEST(RefTest, CountsFollowOwnership) {
         EXPECT_FALSE(copy);
         rt::Ref<rt::Object> base = moved;  // converting copy retains
         EXPECT_EQ(a->retainCount(), 3u);
-        base = base;  // self-assignment keeps the count
+        const rt::Ref<rt::Object>& same = base;
+        base = same;  // self-assignment keeps the count
         EXPECT_EQ(a->retainCount(), 3u);
         base = nullptr;
         EXPECT_EQ(a->retainCount(), 2u);
