@@ -11,8 +11,11 @@ public:
 };
 
 TEST(ClassTableTest, NamesFindClassesAndUnknownNamesFindNothing) {
-    EXPECT_EQ(rt::getClass("NSObject"), rt::Object::classObject());
-    EXPECT_EQ(rt::getClass("Board"), Board::classObject());
+    // Native classes register on first use, so make sure they have been used before looking.
+    rt::Class* root = rt::Object::classObject();
+    rt::Class* board = Board::classObject();
+    EXPECT_EQ(rt::getClass("NSObject"), root);
+    EXPECT_EQ(rt::getClass("Board"), board);
     EXPECT_EQ(rt::getClass("NoSuchClass"), nullptr);
     EXPECT_EQ(rt::getClass(""), nullptr);
 }
