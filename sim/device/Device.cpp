@@ -150,9 +150,9 @@ void Device::startSpringBoard() {
     rt::Ref<SpringBoard> board = sb::makeInstance<SpringBoard>("SpringBoard");
     UIApplication::setSharedApplication(board);
 
-    for (const AppSpec& spec : options_.apps) {
-        if (spec.identifier.empty()) throw Error("an app with an empty identifier cannot run");
-        board->launchInBackground(board->installApplication(spec.identifier, spec.displayName));
+    for (const AppSpec& app : options_.apps) {
+        if (app.identifier.empty()) throw Error("an app with an empty identifier cannot run");
+        board->launchInBackground(board->installApplication(app.identifier, app.displayName));
     }
     if (!options_.frontApp.empty()) board->activateApplication(board->applicationWithIdentifier(options_.frontApp));
 

@@ -69,7 +69,7 @@ TEST_F(Services, TheBootsBrightnessAndRotationLockAreWhatSpringBoardReports) {
 TEST_F(Services, NowPlayingInformationHoldsWhatIsKnown) {
     struct Case {
         const char* what;
-        std::optional<device::NowPlayingSpec> spec;
+        std::optional<device::NowPlayingSpec> playing;
         bool info, title, artwork;
         const char* app;
     };
@@ -83,7 +83,7 @@ TEST_F(Services, NowPlayingInformationHoldsWhatIsKnown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         device::BootOptions o = phoneOn("6.0");
-        o.nowPlaying = c.spec;
+        o.nowPlaying = c.playing;
         boot(o);
         auto* info = rt::cast<NSDictionary>(rt::send<rt::Object*>(shared("SBMediaController"), rt::sel("_nowPlayingInfo")));
         EXPECT_EQ(info != nullptr, c.info);
