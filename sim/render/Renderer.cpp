@@ -1,4 +1,5 @@
 #include "render/Renderer.h"
+#include "render/Shapes.h"
 
 #include "platform/Clock.h"
 #include "springboard/SBAwayViews.h"
@@ -62,15 +63,6 @@ cairo_font_face_t* fontFace(bool bold) {
 
 void setColor(cairo_t* cr, const RGBA& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 enum class Align { Left, Center, Right };
 
