@@ -4,9 +4,11 @@
 
 #include "support/SystemFixture.h"
 
+#include "foundation/Foundation.h"
 #include "platform/EventLog.h"
 #include "uikit/UIKit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -294,6 +296,56 @@ TEST_F(ControllerTest, TeardownReenteredFromAViewsReleaseReleasesEverythingOnce)
     for (const std::string& name : viewFields()) EXPECT_EQ(field(name), nullptr) << name;
     EXPECT_EQ(panelState(), PanelState::Closed);
     EXPECT_EQ(count("app.resume"), 2u);  // the inner teardown and the outer one
+}
+
+// Attached to one of the panel's objects; as that object goes, notes which of the panel's fields
+// the controller had already given up.
+class ReleaseProbe : public UIView {
+public:
+    using Seen = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    ReleaseProbe(std::string owner, Seen* seen) : owner_(std::move(owner)), seen_(seen) {}
+    ~ReleaseProbe() override {
+        std::vector<std::string> given;
+        for (const std::string& name : SystemFixture::viewFields())
+            if (!SystemFixture::field(name)) given.push_back(name);
+        seen_->emplace_back(owner_, std::move(given));
+    }
+
+private:
+    std::string owner_;
+    Seen* seen_;
+};
+
+TEST_F(ControllerTest, TeardownGivesUpThePanelInItsFixedOrder) {
+    boot();
+    openAndSettle();
+    ReleaseProbe::Seen seen;
+    for (const std::string& name : viewFields()) {
+        rt::Ref<ReleaseProbe> probe = rt::make<ReleaseProbe>(name, &seen);
+        rt::Object* object = field(name);
+        ASSERT_NE(object, nullptr) << name;
+        if (auto* view = rt::cast<UIView>(object)) {
+            view->addSubview(probe.get());
+        } else if (auto* array = rt::cast<NSMutableArray>(object)) {
+            array->addObject(probe.get());
+        } else {
+            FAIL() << name << " is neither a view nor an array";
+        }
+    }
+
+    EXPECT_EQ(dismiss(NO), YES);
+    // Each object goes when the controller gives up its field, since whatever else held it (the
+    // window) has gone before; only the art and the media controls outlive their fields, inside
+    // the pane, until the pane's own field is given up.
+    const std::vector<std::string>& order = viewFields();
+    auto through = [&](const std::string& last) {
+        return std::vector<std::string>(order.begin(), std::find(order.begin(), order.end(), last) + 1);
+    };
+    ASSERT_EQ(seen.size(), order.size());
+    for (const auto& [owner, given] : seen) {
+        const bool inPane = owner == "_nowPlayingAlbumView" || owner == "_mediaControlsView";
+        EXPECT_EQ(given, through(inPane ? "_controlsScrollView" : owner)) << owner;
+    }
 }
 
 TEST_F(ControllerTest, OnTheHomeScreenThereIsNoAppToResume) {
