@@ -8,6 +8,7 @@
 #include "avfoundation/AVFoundation.h"
 #include "springboard/SBAwayViews.h"
 #include "springboard/SBControllers.h"
+#include "springboard/SpringBoard.h"
 #include "uikit/TouchInput.h"
 #include "uikit/UIKit.h"
 
@@ -72,6 +73,15 @@ TEST_F(ControlsTest, HoldingTheTorchButtonLightsItUntilReleasedInsideOrOutside) 
         openOnSecondPage();
         int64_t sessions = liveSessions();
         CGPoint button = centerOnScreen(field("_flashButton"));
+        // The camera calls in their order: the torch changes while the device is locked for
+        // configuration; the session starts only once the device is unlocked again, and stops only
+        // after the torch is off.
+        std::vector<std::string> calls;
+        platform::setEventObserver([&calls](const platform::Event& e) {
+            if (e.kind != "torch.mode" && e.kind != "capture.start" && e.kind != "capture.stop") return;
+            std::string entry = e.detail.empty() ? e.kind : e.kind + " " + e.detail;
+            calls.push_back(entry + (camera()->isLockedForConfiguration() ? " (locked)" : ""));
+        });
 
         uikit::touch::press(button);
         EXPECT_EQ(camera()->torchMode(), AVCaptureTorchModeOn);
@@ -95,6 +105,9 @@ TEST_F(ControlsTest, HoldingTheTorchButtonLightsItUntilReleasedInsideOrOutside) 
         EXPECT_EQ(liveSessions(), sessions);
         EXPECT_FALSE(camera()->isLockedForConfiguration());
         EXPECT_EQ(torchLog(), (std::vector<std::string>{"on", "off"}));
+        platform::setEventObserver(nullptr);
+        EXPECT_EQ(calls, (std::vector<std::string>{"torch.mode on (locked)", "capture.start",
+                                                    "torch.mode off (locked)", "capture.stop"}));
     }
 }
 
@@ -273,6 +286,26 @@ TEST_F(ControlsTest, BrightnessSliderSetsTheLevelUnchangedWithTheIndicatorByVers
             EXPECT_EQ(brightness->hudShowing(), hud);
             EXPECT_EQ(count("brightness.set"), 1u);
         }
+    }
+}
+
+// The slider opens at the level the system keeps: the screen's brightness on 6.0 and later, the
+// backlight level of the application on 5.x. The two are set apart here so the source shows.
+TEST_F(ControlsTest, TheBrightnessSliderOpensAtTheLevelItsSystemKeeps) {
+    const std::pair<const char*, float> cases[] = {
+        {"5.0", 0.7f}, {"5.1.1", 0.7f}, {"6.0", 0.2f}, {"6.1", 0.2f}, {"4.3.5", 0.2f}};
+    for (const auto& [version, expected] : cases) {
+        SCOPED_TRACE(version);
+        auto o = defaultOptions();
+        o.systemVersion = version;
+        boot(o);
+        UIScreen::mainScreen()->setBrightness(0.2);
+        ASSERT_NE(SpringBoard::shared(), nullptr);
+        SpringBoard::shared()->setBacklightLevel(0.7f);
+        gesture();
+        auto* slider = rt::cast<UISlider>(field("_brightnessSlider"));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->value(), expected);
     }
 }
 
