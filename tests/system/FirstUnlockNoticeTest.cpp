@@ -75,6 +75,16 @@ protected:
     static void dismissAlerts() {
         for (const auto& alert : uikit::alertsOnScreen()) alert.alert->dismissWithClickedButtonIndexAnimated(0, NO);
     }
+    // The alerts shown and files written, in the order they happened.
+    static std::vector<std::string> shownAndWritten() {
+        std::vector<std::string> kinds;
+        for (const auto& e : platform::events())
+            if (e.kind == "alert.shown" || e.kind == "file.written") kinds.push_back(e.kind + " " + e.detail);
+        return kinds;
+    }
+    static std::vector<std::string> shownThenWritten() {
+        return {"alert.shown Tandro", std::string("file.written ") + kPrefs};
+    }
     static BOOL showMsg(NSDictionary* d) {
         auto* n = d ? rt::cast<NSNumber>(d->objectForKey("showMsg")) : nullptr;
         EXPECT_NE(n, nullptr);
@@ -94,10 +104,7 @@ TEST_F(FirstUnlockNoticeTest, NoFileShowsTheNoticeOnceAndRecordsIt) {
     EXPECT_EQ(alerts[0].alert->delegate(), nullptr);
 
     // Shown before the file is written.
-    std::vector<std::string> kinds;
-    for (const auto& e : platform::events())
-        if (e.kind == "alert.shown" || e.kind == "file.written") kinds.push_back(e.kind + " " + e.detail);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"alert.shown Tandro", std::string("file.written ") + kPrefs}));
+    EXPECT_EQ(shownAndWritten(), shownThenWritten());
 
     // A file that holds exactly one entry, written as XML.
     auto d = readBack();
@@ -162,8 +169,8 @@ TEST_F(FirstUnlockNoticeTest, DecisionByTheStoredValue) {
             EXPECT_EQ(readPrefs(), c.file);
             continue;
         }
-        // Rewritten with the flag false and every other entry kept with its value.
-        EXPECT_EQ(count("file.written"), 1u);
+        // Shown first, then rewritten with the flag false and every other entry kept with its value.
+        EXPECT_EQ(shownAndWritten(), shownThenWritten());
         auto after = readBack();
         ASSERT_TRUE(after);
         EXPECT_EQ(showMsg(after.get()), NO);
