@@ -5,6 +5,8 @@
 
 #include "panel/PanelFixture.h"
 
+#include "springboard/SpringBoard.h"
+
 #include <algorithm>
 
 namespace {
@@ -33,7 +35,8 @@ TEST_F(OpeningPassTest, FrontAppResignsBeforeTheSwitcherIsReadAndResumesAtTeardo
     EXPECT_LT(resign, reload);
     EXPECT_EQ(events[resign].detail, "com.apple.mobilesafari reason 2");
     EXPECT_EQ(count("app.resign"), 1u);
-    EXPECT_EQ(count("switcher.reload"), 1u);
+    // Reloaded without showing its first page: the switcher itself stays where it was.
+    EXPECT_EQ(details("switcher.reload"), std::vector<std::string>{"3 apps"});
 
     // The switcher was read after the front app became its top app: the column leaves it out.
     ASSERT_EQ(iconCount(), 2u);
@@ -150,6 +153,9 @@ TEST_F(OpeningPassTest, ControlsAreWiredAndDressedAsSpringBoardsOwn) {
     for (const auto& ta : actions("_volumeSlider"))
         EXPECT_NE(ta.target, self) << "the volume slider is SpringBoard's own to wire";
     EXPECT_EQ(pane()->delegate(), self);
+    // The pane turns by whole pages and stops hard at both ends.
+    EXPECT_TRUE(pane()->isPagingEnabled());
+    EXPECT_FALSE(pane()->bounces());
 
     auto* brightness = rt::cast<UISlider>(field("_brightnessSlider"));
     auto* volume = rt::cast<UISlider>(field("_volumeSlider"));
@@ -167,6 +173,10 @@ TEST_F(OpeningPassTest, ControlsAreWiredAndDressedAsSpringBoardsOwn) {
               "/Library/Application Support/tandro/RotationClosed.png");
     auto* label = rt::cast<UILabel>(field("_nowPlayingLabel"));
     EXPECT_EQ(label->textAlignment(), 1);
+    ASSERT_NE(label->textColor(), nullptr);
+    EXPECT_EQ(label->textColor()->rgba(), (RGBA{1, 1, 1, 1}));
+    ASSERT_NE(label->backgroundColor(), nullptr);
+    EXPECT_EQ(label->backgroundColor()->alpha(), 0.0);
     ASSERT_NE(label->font(), nullptr);
     EXPECT_EQ(label->font()->pointSize(), 14.0);
     EXPECT_TRUE(label->font()->isBold());
@@ -178,6 +188,53 @@ TEST_F(OpeningPassTest, ControlsAreWiredAndDressedAsSpringBoardsOwn) {
         EXPECT_TRUE(v->isHidden()) << inner;
     }
     EXPECT_TRUE(media->isUserInteractionEnabled());
+}
+
+struct LevelCase {
+    const char* version;
+    float level;
+};
+
+// SpringBoard 5 keeps the brightness as the backlight's level, 6 on the screen. With the two set
+// apart, the slider shows which one was read.
+TEST_F(OpeningPassTest, BrightnessSliderStartsAtTheLevelThisSystemKeeps) {
+    const float backlight = 0.25f, screen = 0.75f;
+    const LevelCase cases[] = {{"5.0", backlight}, {"5.1.1", backlight}, {"6.0", screen}, {"6.1", screen}};
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        boot(withApps(1, "iPhone 4S", c.version));
+        SpringBoard::shared()->setBacklightLevel(backlight);
+        UIScreen::mainScreen()->setBrightness(screen);
+        gesture();
+        auto* slider = rt::cast<UISlider>(field("_brightnessSlider"));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->value(), c.level);
+    }
+}
+
+struct PictureCase {
+    const char* field;
+    const char* source;
+};
+
+// The pictures come from fixed files, SpringBoard's own and the ones installed with the library; a
+// wrong path shows nothing and fails nowhere else.
+TEST_F(OpeningPassTest, ControlsShowThePicturesAtTheirPaths) {
+    boot(withApps(1));
+    gesture();
+    const PictureCase cases[] = {
+        {"_volumeImage", "/System/Library/CoreServices/SpringBoard.app/SwitcherVolumeIcon.png"},
+        {"_brightnessImage", "/System/Library/CoreServices/SpringBoard.app/brightness.png"},
+        {"_flashButton", "/Library/Application Support/tandro/flashlight.png"},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        UIImage* picture = nullptr;
+        if (auto* imageView = rt::cast<UIImageView>(field(c.field))) picture = imageView->image();
+        if (auto* button = rt::cast<UIButton>(field(c.field))) picture = button->backgroundImageForState(UIControlStateNormal);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->source(), c.source);
+    }
 }
 
 struct MissingClassCase {
