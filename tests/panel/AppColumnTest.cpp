@@ -5,10 +5,24 @@
 
 #include "panel/Panel.h"
 #include "springboard/Classes.h"
+#include "substrate/Substrate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// SpringBoard's identifiers for the switcher, handed out in the reverse of its bar order: the order
+// the bar's frames give and the order the identifiers give then disagree.
+rt::InstanceImp<rt::Object*> gBarOrderIdentifiers = nullptr;
+rt::Ref<NSArray> gReversedIdentifiers;
+rt::Object* reversedIdentifiers(rt::Object* self, rt::SEL sel) {
+    auto* inBarOrder = rt::cast<NSArray>(gBarOrderIdentifiers(self, sel));
+    NSArray::Storage items(inBarOrder->begin(), inBarOrder->end());
+    std::reverse(items.begin(), items.end());
+    gReversedIdentifiers = rt::make<NSArray>(std::move(items));
+    return gReversedIdentifiers.get();
+}
 
 using tandro_test::PanelState;
 using tandro_test::PanelTest;
@@ -132,6 +146,31 @@ TEST_F(AppColumnTest, BothGatheringPathsFollowTheSwitchersBarOrder) {
         for (size_t i = 0; i < iconCount(); ++i)
             EXPECT_EQ(rt::send<rt::Object*>(icon(i), rt::sel("delegate")), switcher) << i;
     }
+}
+
+struct GatherOrderCase {
+    const char* version;
+    std::vector<std::string> column;
+};
+
+// Which SpringBoard gathers which way: 5 hands out views and only their frames order them; 6 names
+// its apps in display order and the column keeps that order, frames or not.
+TEST_F(AppColumnTest, OnlySpringBoard5SortsByTheBarsFrames) {
+    const std::vector<std::string> barOrder = {"App 0", "App 1", "App 2", "App 3"};
+    const std::vector<std::string> identifierOrder = {"App 3", "App 2", "App 1", "App 0"};
+    const GatherOrderCase cases[] = {
+        {"5.0", barOrder}, {"5.1.1", barOrder}, {"6.0", identifierOrder}, {"6.1", identifierOrder}};
+    for (const GatherOrderCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        gReversedIdentifiers = nullptr;
+        boot(withApps(4, "iPhone 4S", c.version));
+        gBarOrderIdentifiers = nullptr;
+        MSHookMessageEx(rt::getClass("SBAppSwitcherController"), rt::sel("_bundleIdentifiersForViewDisplay"),
+                        &reversedIdentifiers, &gBarOrderIdentifiers);
+        openAndSettle();
+        EXPECT_EQ(columnNames(), c.column);
+    }
+    gReversedIdentifiers = nullptr;
 }
 
 struct ShelfCase {
