@@ -73,6 +73,89 @@ TEST_F(AnimationTimelineTest, FirstPageIconsSlideInOneAfterAnother) {
     for (size_t k = 0; k < 6; ++k) EXPECT_EQ(icon(k)->presentationTransform().tx, 0) << k;
 }
 
+struct Timing {
+    std::string what;
+    UIView* view;
+    uikit::Property property;
+    double duration, delay;
+    uikit::Curve curve;
+};
+
+struct TimingCase {
+    const char* name;
+    // Boots, starts the animations and says what each view should now have in flight.
+    std::function<std::vector<Timing>()> start;
+};
+
+// Every animation the panel issues, by its duration, delay and curve: the opening eases out, the
+// closing eases in, and closing apps uses the toolkit's default curve with no delay.
+TEST_F(AnimationTimelineTest, EachAnimationRunsOnItsDurationDelayAndCurve) {
+    using uikit::Curve;
+    using uikit::Property;
+    static const char* const controls[] = {"_volumeSlider", "_brightnessSlider", "_volumeImage",
+                                           "_brightnessImage", "_dateView", "_controlsScrollView"};
+    const TimingCase cases[] = {
+        {"opening",
+         [this] {
+             boot(withApps(5));
+             gesture();
+             std::vector<Timing> out{{"window", window(), Property::BackgroundColor, 0.5, 0, Curve::EaseOut}};
+             for (const char* c : controls) out.push_back({c, view(c), Property::Transform, 0.5, 0, Curve::EaseOut});
+             for (size_t i = 0; i < 5; ++i)
+                 out.push_back({"icon " + std::to_string(i), icon(i), Property::Transform, 0.375, 0.112 * double(i),
+                                Curve::EaseOut});
+             return out;
+         }},
+        {"closing",
+         [this] {
+             boot(withApps(5));
+             openAndSettle();
+             dismiss(YES);
+             std::vector<Timing> out{{"window", window(), Property::BackgroundColor, 0.5, 0, Curve::EaseIn}};
+             for (const char* c : controls) out.push_back({c, view(c), Property::Transform, 0.5, 0, Curve::EaseIn});
+             // The lowest icon first.
+             for (size_t k = 0; k < 5; ++k)
+                 out.push_back({"icon " + std::to_string(4 - k), icon(4 - k), Property::Transform, 0.375,
+                                0.112 * double(k), Curve::EaseIn});
+             return out;
+         }},
+        {"closing one app",
+         [this] {
+             boot(withApps(8));
+             openAndSettle();
+             UIView* held = icon(1);
+             send<void>("killApp:", static_cast<rt::Object*>(held));
+             std::vector<Timing> out{{"held icon", held, Property::Transform, 0.5, 0, Curve::EaseInOut}};
+             for (size_t i = 1; i < 7; ++i)
+                 out.push_back({"icon " + std::to_string(i), icon(i), Property::Transform, 0.5, 0, Curve::EaseInOut});
+             return out;
+         }},
+        {"closing every app",
+         [this] {
+             boot(withApps(3));
+             openAndSettle();
+             std::vector<Timing> out;
+             for (size_t i = 0; i < 3; ++i)
+                 out.push_back({"icon " + std::to_string(i), icon(i), Property::Transform, 0.5, 0, Curve::EaseInOut});
+             send<void>("killAllApps");
+             return out;
+         }},
+    };
+    for (const TimingCase& c : cases) {
+        for (const Timing& t : c.start()) {
+            SCOPED_TRACE(std::string(c.name) + ": " + t.what);
+            ASSERT_NE(t.view, nullptr);
+            std::vector<uikit::PropertyAnimation> matching;
+            for (const auto& a : t.view->animations())
+                if (a.property == t.property) matching.push_back(a);
+            ASSERT_EQ(matching.size(), 1u);
+            EXPECT_DOUBLE_EQ(matching[0].duration, t.duration);
+            EXPECT_DOUBLE_EQ(matching[0].delay, t.delay);
+            EXPECT_EQ(matching[0].curve, t.curve) << uikit::curveName(matching[0].curve);
+        }
+    }
+}
+
 struct TravelCase {
     const char* profile;
     double volumeSlider, brightnessSlider, images;
