@@ -173,6 +173,8 @@ TEST_F(FirstUnlockNoticeTest, DecisionByTheStoredValue) {
         EXPECT_EQ(shownAndWritten(), shownThenWritten());
         auto after = readBack();
         ASSERT_TRUE(after);
+        // Whatever format it was read from, it is written back as XML.
+        EXPECT_EQ(readPrefs().value_or("").rfind("<?xml", 0), 0u);
         EXPECT_EQ(showMsg(after.get()), NO);
         EXPECT_EQ(after->count(), before->count());
         for (const auto& [key, value] : before->entries()) {
