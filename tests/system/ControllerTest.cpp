@@ -298,31 +298,26 @@ TEST_F(ControllerTest, TeardownReenteredFromAViewsReleaseReleasesEverythingOnce)
     EXPECT_EQ(count("app.resume"), 2u);  // the inner teardown and the outer one
 }
 
-// Attached to one of the panel's objects; as that object goes, notes which of the panel's fields
-// the controller had already given up.
+// Attached to one of the panel's objects, reports when that object goes.
 class ReleaseProbe : public UIView {
 public:
-    using Seen = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    ReleaseProbe(std::string owner, Seen* seen) : owner_(std::move(owner)), seen_(seen) {}
-    ~ReleaseProbe() override {
-        std::vector<std::string> given;
-        for (const std::string& name : SystemFixture::viewFields())
-            if (!SystemFixture::field(name)) given.push_back(name);
-        seen_->emplace_back(owner_, std::move(given));
-    }
+    using Report = std::function<void(const std::string& owner)>;
+    ReleaseProbe(std::string owner, Report report) : owner_(std::move(owner)), report_(std::move(report)) {}
+    ~ReleaseProbe() override { report_(owner_); }
 
 private:
     std::string owner_;
-    Seen* seen_;
+    Report report_;
 };
 
-TEST_F(ControllerTest, TeardownGivesUpThePanelInItsFixedOrder) {
-    boot();
-    openAndSettle();
-    ReleaseProbe::Seen seen;
-    for (const std::string& name : viewFields()) {
-        rt::Ref<ReleaseProbe> probe = rt::make<ReleaseProbe>(name, &seen);
-        rt::Object* object = field(name);
+// Besides the controller, the window holds the pane, the sliders, their pictures, the date view and
+// the column, and the pane holds the art, the title, the media controls and the buttons. So each
+// object goes as the controller gives up its field, except the art and the media controls, which
+// the pane holds until it goes itself, right after them in either order of release.
+void attachReleaseProbes(const ReleaseProbe::Report& report) {
+    for (const std::string& name : SystemFixture::viewFields()) {
+        rt::Ref<ReleaseProbe> probe = rt::make<ReleaseProbe>(name, report);
+        rt::Object* object = SystemFixture::field(name);
         ASSERT_NE(object, nullptr) << name;
         if (auto* view = rt::cast<UIView>(object)) {
             view->addSubview(probe.get());
@@ -332,20 +327,49 @@ TEST_F(ControllerTest, TeardownGivesUpThePanelInItsFixedOrder) {
             FAIL() << name << " is neither a view nor an array";
         }
     }
+}
+
+TEST_F(ControllerTest, TeardownGivesUpThePanelInItsFixedOrder) {
+    boot();
+    openAndSettle();
+    // As each object goes: which fields the controller has already given up.
+    std::vector<std::string> gone;
+    std::vector<std::vector<std::string>> givenUp;
+    ASSERT_NO_FATAL_FAILURE(attachReleaseProbes([&](const std::string& owner) {
+        gone.push_back(owner);
+        givenUp.emplace_back();
+        for (const std::string& name : viewFields())
+            if (!field(name)) givenUp.back().push_back(name);
+    }));
 
     EXPECT_EQ(dismiss(NO), YES);
-    // Each object goes when the controller gives up its field, since whatever else held it (the
-    // window) has gone before; only the art and the media controls outlive their fields, inside
-    // the pane, until the pane's own field is given up.
-    const std::vector<std::string>& order = viewFields();
-    auto through = [&](const std::string& last) {
-        return std::vector<std::string>(order.begin(), std::find(order.begin(), order.end(), last) + 1);
-    };
-    ASSERT_EQ(seen.size(), order.size());
-    for (const auto& [owner, given] : seen) {
-        const bool inPane = owner == "_nowPlayingAlbumView" || owner == "_mediaControlsView";
-        EXPECT_EQ(given, through(inPane ? "_controlsScrollView" : owner)) << owner;
+    const std::vector<std::string> order = {
+        "_window", "_iconScrollView", "_icons", "_volumeSlider", "_brightnessSlider", "_volumeImage",
+        "_brightnessImage", "_dateView", "_nowPlayingAlbumView", "_mediaControlsView", "_controlsScrollView",
+        "_flashButton", "_lockButton", "_nowPlayingLabel"};
+    EXPECT_EQ(gone, order);
+    ASSERT_EQ(givenUp.size(), order.size());
+    for (size_t i = 0; i < gone.size(); ++i) {
+        const bool inPane = gone[i] == "_nowPlayingAlbumView" || gone[i] == "_mediaControlsView";
+        const std::string last = inPane ? "_controlsScrollView" : gone[i];
+        EXPECT_EQ(givenUp[i], std::vector<std::string>(order.begin(), std::find(order.begin(), order.end(), last) + 1))
+            << gone[i];
     }
+}
+
+// The controller's own end (with its process) gives up the same objects, the column's array before
+// the column this time.
+TEST_F(ControllerTest, DeallocGivesUpThePanelInItsFixedOrder) {
+    boot();
+    openAndSettle();
+    std::vector<std::string> gone;
+    // Only the name: the controller is no longer reachable while it goes.
+    ASSERT_NO_FATAL_FAILURE(attachReleaseProbes([&gone](const std::string& owner) { gone.push_back(owner); }));
+    shutdown();
+    EXPECT_EQ(gone, (std::vector<std::string>{
+                        "_window", "_icons", "_iconScrollView", "_volumeSlider", "_brightnessSlider", "_volumeImage",
+                        "_brightnessImage", "_dateView", "_nowPlayingAlbumView", "_mediaControlsView",
+                        "_controlsScrollView", "_flashButton", "_lockButton", "_nowPlayingLabel"}));
 }
 
 TEST_F(ControllerTest, OnTheHomeScreenThereIsNoAppToResume) {
