@@ -344,7 +344,7 @@ TEST_F(ControlsTest, ArtAndTitleFollowTheNowPlayingInformation) {
         std::string picture;  // the source the album view shows, "(none)" for no picture
         std::string title;
     };
-    auto spec = [](std::optional<std::string> title, bool artwork, std::vector<uint8_t> data = {}) {
+    auto playing = [](std::optional<std::string> title, bool artwork, std::vector<uint8_t> data = {}) {
         device::NowPlayingSpec s;
         s.app = "com.apple.mobileipod";
         s.title = std::move(title);
@@ -353,10 +353,10 @@ TEST_F(ControlsTest, ArtAndTitleFollowTheNowPlayingInformation) {
         return s;
     };
     const Case cases[] = {
-        {"artwork and title", spec("Song", true, tandro_test::tinyPng()), "data", "Song"},
-        {"no artwork", spec("Song", false), kDefaultArtwork, "Song"},
-        {"no title", spec(std::nullopt, true, tandro_test::tinyPng()), "data", ""},
-        {"artwork that does not decode", spec("Song", true, {1, 2, 3, 4}), "(none)", "Song"},
+        {"artwork and title", playing("Song", true, tandro_test::tinyPng()), "data", "Song"},
+        {"no artwork", playing("Song", false), kDefaultArtwork, "Song"},
+        {"no title", playing(std::nullopt, true, tandro_test::tinyPng()), "data", ""},
+        {"artwork that does not decode", playing("Song", true, {1, 2, 3, 4}), "(none)", "Song"},
         {"nothing known", std::nullopt, kDefaultArtwork, ""},
     };
     for (const Case& c : cases) {
