@@ -102,7 +102,7 @@ TEST(PropertyListRead, HandAssembledBinary) {
 }
 
 TEST(PropertyListRead, TextFormat) {
-    const char* text = R"(// the old format, as tweak filters are written
+    const char* text = R"(// the old format, as library filters are written
 {
     Filter = { Bundles = ( "com.apple.springboard", com.apple.mobilesafari, ); };
     /* a block
