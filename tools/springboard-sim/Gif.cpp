@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sim {
@@ -165,6 +166,11 @@ void GifWriter::finish() {
         abandon();
         throw std::runtime_error(path_.string() + ": cannot finish the recording (" + GifErrorString(err) + ")");
     }
+    // giflib creates its file readable by the owner only; a recording is meant to be shared like
+    // any other file the user creates, so it gets the permissions the user's umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp_.c_str(), 0666 & ~mask);
     std::error_code ec;
     std::filesystem::rename(temp_, path_, ec);
     if (ec) {
