@@ -1,4 +1,5 @@
 #include "device/Device.h"
+#include "device/PlatformClasses.h"
 
 #include "avfoundation/AVFoundation.h"
 #include "foundation/NSArray.h"
@@ -140,6 +141,7 @@ void Device::configurePlatform() {
     if (!options_.root.empty()) platform::setDeviceRoot(fs::absolute(options_.root));
     uikit::configureScreen(profile_->screenSize, profile_->scale);
     uikit::configureDevice(options_.systemVersion, profile_->model);
+    registerPlatformClasses();
     sb::registerClasses(era_);
     sb::setDefaultIconViewSize(profile_->iconViewSize);
     const bool camera = profile_->hasCamera && options_.torch.value_or(TorchState::Off) != TorchState::None;

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -197,6 +199,30 @@ TEST_F(Loader, OnlyOneDeviceRunsAtATime) {
     EXPECT_THROW(device::Device{second}, device::Error);
     // The running device is untouched.
     EXPECT_NE(rt::getClass("SBAppSwitcherVolumeSlider"), nullptr);
+}
+
+// A library looks classes up by name during its load; the frameworks' classes must be there
+// already, even in a process where nothing has used them yet. The check runs in a freshly started
+// copy of this test program for that reason.
+TEST_F(Loader, FrameworkClassesAreFoundByNameFromTheStartOfABoot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            boot(phoneOn("6.0"));
+            int missing = 0;
+            for (const char* name : {"NSObject", "NSMutableArray", "NSMutableDictionary", "UIView", "UIWindow",
+                                     "UISlider", "UILongPressGestureRecognizer", "UIAlertView",
+                                     "AVCaptureSession", "LAActivator"}) {
+                if (!rt::getClass(name)) {
+                    std::fprintf(stderr, "no class %s\n", name);
+                    ++missing;
+                }
+            }
+            const bool kinds = rt::getClass("UIWindow")->isSubclassOf(rt::getClass("UIView")) &&
+                               rt::getClass("NSMutableArray")->isSubclassOf(rt::getClass("NSArray"));
+            std::exit(missing == 0 && kinds ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The real package: the system's library loads from the package tree and is gone after shutdown.
