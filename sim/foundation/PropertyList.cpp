@@ -287,42 +287,36 @@ rt::Ref<rt::Object> readPropertyListFile(const std::filesystem::path& hostPath, 
     return root;
 }
 
-std::string toXML(const rt::Object* root, std::string* error) {
+namespace {
+// Converts with one of libplist's serialisers and its matching free.
+template <class Serialise, class Free>
+std::string serialise(const rt::Object* root, std::string* error, Serialise serialiseNode, Free freeOutput,
+                      const char* failure) {
     std::string why;
     PlistPtr node(toNode(root, 1, why));
     if (!node) {
         if (error) *error = why;
         return {};
     }
-    char* xml = nullptr;
+    char* data = nullptr;
     uint32_t length = 0;
-    plist_to_xml(node.get(), &xml, &length);
-    if (!xml) {
-        if (error) *error = "XML conversion failed";
+    serialiseNode(node.get(), &data, &length);
+    if (!data) {
+        if (error) *error = failure;
         return {};
     }
-    std::string out(xml, length);
-    plist_to_xml_free(xml);
+    std::string out(data, length);
+    freeOutput(data);
     return out;
+}
+}  // namespace
+
+std::string toXML(const rt::Object* root, std::string* error) {
+    return serialise(root, error, plist_to_xml, plist_to_xml_free, "XML conversion failed");
 }
 
 std::string toBinary(const rt::Object* root, std::string* error) {
-    std::string why;
-    PlistPtr node(toNode(root, 1, why));
-    if (!node) {
-        if (error) *error = why;
-        return {};
-    }
-    char* bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node.get(), &bin, &length);
-    if (!bin) {
-        if (error) *error = "binary conversion failed";
-        return {};
-    }
-    std::string out(bin, length);
-    plist_to_bin_free(bin);
-    return out;
+    return serialise(root, error, plist_to_bin, plist_to_bin_free, "binary conversion failed");
 }
 
 }  // namespace foundation
