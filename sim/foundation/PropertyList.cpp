@@ -63,7 +63,7 @@ struct Converter {
         case PLIST_KEY: {
             uint64_t length = 0;
             const char* p = plist_get_string_ptr(node, &length);
-            return rt::make<NSString>(p ? std::string(p, static_cast<size_t>(length)) : std::string());
+            return rt::make<NSString>(p ? detail::validUTF8({p, static_cast<size_t>(length)}) : std::string());
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -112,7 +112,7 @@ struct Converter {
                     std::free(key);
                     break;
                 }
-                std::string k = key;
+                std::string k = detail::validUTF8(key);
                 ++objects;  // the key
                 auto v = convert(child, depth + 1);
                 if (!v) {
@@ -187,6 +187,22 @@ plist_t toNode(const rt::Object* object, unsigned depth, std::string& error) {
 
 }  // namespace
 
+namespace detail {
+
+PlistFormat detectFormat(std::span<const uint8_t> bytes) {
+    std::span<const uint8_t> text = bytes;
+    if (startsWith(text, "\xEF\xBB\xBF")) text = text.subspan(3);
+    size_t lead = 0;
+    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t' || text[lead] == '\r' || text[lead] == '\n'))
+        ++lead;
+    auto body = text.subspan(lead);
+    if (startsWith(bytes, "bplist")) return PlistFormat::Binary;
+    if (startsWith(body, "<?") || startsWith(body, "<!") || startsWith(body, "<plist")) return PlistFormat::XML;
+    return PlistFormat::OpenStep;
+}
+
+}  // namespace detail
+
 rt::Ref<rt::Object> readPropertyList(std::span<const uint8_t> bytes, std::string* error,
                                      const PlistLimits& limits, PlistFormat* format) {
     auto refuse = [&](std::string why) -> rt::Ref<rt::Object> {
@@ -201,16 +217,7 @@ rt::Ref<rt::Object> readPropertyList(std::span<const uint8_t> bytes, std::string
     // libplist takes a 32-bit length.
     if (bytes.size() > UINT32_MAX) return refuse("property list too large");
 
-    PlistFormat kind;
-    std::span<const uint8_t> text = bytes;
-    if (startsWith(text, "\xEF\xBB\xBF")) text = text.subspan(3);
-    size_t lead = 0;
-    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t' || text[lead] == '\r' || text[lead] == '\n'))
-        ++lead;
-    auto body = text.subspan(lead);
-    if (startsWith(bytes, "bplist")) kind = PlistFormat::Binary;
-    else if (startsWith(body, "<?") || startsWith(body, "<!") || startsWith(body, "<plist")) kind = PlistFormat::XML;
-    else kind = PlistFormat::OpenStep;
+    PlistFormat kind = detail::detectFormat(bytes);
 
     rt::Ref<rt::Object> root;
     if (kind == PlistFormat::OpenStep) {
