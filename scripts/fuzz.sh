@@ -3,7 +3,8 @@
 # 10), starting from the seeds in fuzz/corpus/: scripts/fuzz.sh [SECONDS [TARGET...]], targets
 # among plist-xml, plist-binary, plist-text and scenario (default: all). A crash, a leak, an input
 # over the time limit or an allocation over 64 MiB stops the run and fails the script, leaving the
-# input in build-fuzz/fuzz-artifacts/. What the runs find is kept in build-fuzz/fuzz-corpus/.
+# input in build-fuzz/fuzz-artifacts/. Each run starts from the seeds alone, so a short run stays
+# short; what it finds is left in build-fuzz/fuzz-corpus/ until the next run.
 #
 # The 64 MiB bound is -malloc_limit_mb: a limit on what an input may ask for at once. The limit on
 # the whole process (-rss_limit_mb) is larger because AddressSanitizer's shadow memory and
@@ -31,6 +32,7 @@ for t in $targets; do
     scenario) max_len=4096 timeout=60 ;;
     *) max_len=16384 timeout=10 ;;
   esac
+  rm -rf "build-fuzz/fuzz-corpus/$t"
   mkdir -p "build-fuzz/fuzz-corpus/$t"
   log=build-fuzz/fuzz-logs/$t.log
   if ! LSAN_OPTIONS=suppressions=fuzz/lsan.supp "build-fuzz/fuzz/fuzz-$t" -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=2048 \
