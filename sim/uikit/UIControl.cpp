@@ -49,8 +49,11 @@ bool UIControl::touchInside(CGPoint p) const {
     return CGRectContainsPoint(CGRectMake(b.origin.x - m, b.origin.y - m, b.size.width + 2 * m, b.size.height + 2 * m), p);
 }
 
+// Each touch handler keeps the control alive to its end: an action it sends may drop the control's
+// last owner, and the handler still reads its state afterwards.
 void UIControl::touchesBegan(CGPoint p) {
     if (!enabled_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = YES;
     highlighted_ = YES;
     wasInside_ = true;
@@ -60,6 +63,7 @@ void UIControl::touchesBegan(CGPoint p) {
 
 void UIControl::touchesMoved(CGPoint p) {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     bool inside = touchInside(p);
     highlighted_ = inside;
     unsigned events = inside ? UIControlEventTouchDragInside : UIControlEventTouchDragOutside;
@@ -71,6 +75,7 @@ void UIControl::touchesMoved(CGPoint p) {
 
 void UIControl::touchesEnded(CGPoint p) {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = NO;
     highlighted_ = NO;
     endTracking(p);
@@ -79,6 +84,7 @@ void UIControl::touchesEnded(CGPoint p) {
 
 void UIControl::touchesCancelled() {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = NO;
     highlighted_ = NO;
     sendActionsForControlEvents(UIControlEventTouchCancel);
