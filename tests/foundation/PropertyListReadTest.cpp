@@ -91,7 +91,7 @@ TEST(PropertyListRead, MalformedUTF8BecomesReplacementCharacters) {
     // Each format carries a key and a value with bytes that are not UTF-8: a stray continuation
     // byte, a truncated sequence, an overlong '/', an encoded surrogate. Both must come out as
     // text the writers can write and the reader read back.
-    const std::string bad = std::string("a\x80b\xC3") + "\xC0\xAF" + "\xED\xA0\x80" + "z";
+    const std::string bad = std::string("a\x80" "b\xC3") + "\xC0\xAF" + "\xED\xA0\x80" + "z";
     const std::string fixed = "a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz";
     plisttest::Binary binary;
     binary.objects = {plisttest::Binary::dict({1}, {2}), plisttest::Binary::ascii("k" + bad),
