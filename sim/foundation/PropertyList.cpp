@@ -1,6 +1,7 @@
 #include "foundation/PropertyList.h"
 #include "PlistInternal.h"
 #include "foundation/Foundation.h"
+#include "platform/ReadFile.h"
 
 #include <plist/plist.h>
 
@@ -8,10 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace foundation {
 
@@ -262,33 +260,10 @@ rt::Ref<rt::Object> readPropertyListFile(const std::filesystem::path& hostPath, 
         if (error) *error = hostPath.string() + ": " + why;
         return nullptr;
     };
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > limits.maxBytes)
-        return refuse("file of " + std::to_string(st.st_size) + " bytes exceeds the limit of " +
-                      std::to_string(limits.maxBytes));
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return refuse(std::strerror(errno));
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > limits.maxBytes) return refuse("file grew past the size limit");
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
     std::string why;
-    auto root = readPropertyList(std::span<const uint8_t>(bytes), &why, limits);
+    auto bytes = platform::readRegularFile(hostPath, limits.maxBytes, &why);
+    if (!bytes) return refuse(why);
+    auto root = readPropertyList(std::span<const uint8_t>(*bytes), &why, limits);
     if (!root) return refuse(why);
     if (error) error->clear();
     return root;

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 #include "render/Shapes.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "springboard/SBAwayViews.h"
 #include "springboard/SBControllers.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace render {
@@ -841,52 +840,16 @@ std::vector<uint8_t> encodePng(const Image& image) {
     return out;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, size_t length, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = path.string() + ": " + what + " (" + std::strerror(errno) + ")";
-        return false;
-    };
-    std::filesystem::path temp = path;
-    temp += ".part-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create the file");
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    size_t left = length;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            errno = saved;
-            return fail("cannot write the file");
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail("cannot write the file");
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail("cannot move the file into place");
-    }
-    return true;
-}
-
 bool writePng(const Image& image, const std::filesystem::path& path, std::string* error) {
     std::vector<uint8_t> bytes = encodePng(image);
     if (bytes.empty()) {
         if (error) *error = path.string() + ": nothing to encode";
         return false;
     }
-    return writeFileAtomically(path, bytes.data(), bytes.size(), error);
+    std::string why;
+    if (platform::writeFileAtomically(path, bytes.data(), bytes.size(), &why)) return true;
+    if (error) *error = path.string() + ": " + why;
+    return false;
 }
 
 Image scaled(const Image& image, int width, int height) {

@@ -68,11 +68,10 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// PNG encoding, apart from drawing. `writePng` writes a temporary file beside the target and
-// renames it, so a failed write leaves no partial file; false with a message naming the file.
+// PNG encoding, apart from drawing. `writePng` writes through platform::AtomicFile, so a failed
+// write leaves no partial file; false with a message naming the file.
 std::vector<uint8_t> encodePng(const Image& image);
 bool writePng(const Image& image, const std::filesystem::path& path, std::string* error);
-bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, size_t length, std::string* error);
 
 // A smaller copy (box filter).
 Image scaled(const Image& image, int width, int height);

@@ -1,5 +1,6 @@
 #include "foundation/Foundation.h"
 #include "foundation/PropertyList.h"
+#include "platform/AtomicFile.h"
 #include "platform/EventLog.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -151,9 +152,11 @@ TEST_F(DeviceFiles, WrongTypedValuesAreReadAsTheyAre) {
     EXPECT_NE(rt::cast<NSData>(d->objectForKey("n")), nullptr);
 }
 
-TEST_F(DeviceFiles, RewriteKeepsTheFilesModeAndANewFileGetsTheDefault) {
+TEST_F(DeviceFiles, RewriteKeepsTheFilesModeAndANewFileGetsTheUsers) {
+    const mode_t saved = ::umask(027);
     ASSERT_TRUE(showMsg(YES)->writeToFileAtomically(kPrefs, YES));
-    EXPECT_EQ(mode(host()), 0644u);
+    ::umask(saved);
+    EXPECT_EQ(mode(host()), 0640u);
     ::chmod(host().c_str(), 0600);
     ASSERT_TRUE(showMsg(NO)->writeToFileAtomically(kPrefs, YES));
     EXPECT_EQ(mode(host()), 0600u);
@@ -184,6 +187,9 @@ TEST_F(DeviceFiles, NeverWritesThroughASymbolicLink) {
                 EXPECT_EQ(contents(target), "original") << c.name;
             }
             EXPECT_TRUE(platform::eventsOfKind("file.written").empty()) << c.name;
+            auto failed = platform::eventsOfKind("file.failed");
+            ASSERT_EQ(failed.size(), 1u) << c.name;
+            EXPECT_EQ(failed[0].detail, std::string(kPrefs) + ": is a symbolic link; a file is never written through a link");
             auto entries = folderEntries();
             EXPECT_EQ(entries.size(), c.targetExists ? 2u : 1u) << c.name << ": a temporary file was left";
         }
@@ -204,7 +210,7 @@ TEST_F(DeviceFiles, DirectoryAtThePathIsRefusedAndLeftAlone) {
 TEST_F(DeviceFiles, MissingOrUnwritableFolderFails) {
     EXPECT_FALSE(showMsg(NO)->writeToFileAtomically("/var/mobile/Library/NoSuchFolder/x.plist", YES));
     std::string error;
-    EXPECT_FALSE(foundation::writeFileAtomically("/proc/tandro-test.plist", "x", &error));
+    EXPECT_FALSE(platform::writeFileAtomically("/proc/tandro-test.plist", "x", &error));
     EXPECT_FALSE(error.empty());
 
     put("old");

@@ -152,7 +152,7 @@ TEST(ScenarioParser, UnreadableFileNamesTheFile) {
         sim::loadScenario("/nonexistent/x.scn");
         FAIL() << "no error";
     } catch (const ScenarioError& e) {
-        EXPECT_STREQ(e.what(), "/nonexistent/x.scn: cannot read the scenario file");
+        EXPECT_STREQ(e.what(), "/nonexistent/x.scn: cannot read the scenario file (No such file or directory)");
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// An animated GIF that a browser plays, written frame by frame into a temporary file beside the
-// target and moved into place only when finished: an abandoned recording leaves nothing behind.
+// An animated GIF that a browser plays, written frame by frame through platform::AtomicFile: it
+// appears at its name only when finished, and an abandoned recording leaves nothing behind.
 // Each frame is cut down to the rectangle that changed since the previous one, and a frame that
 // changes nothing only lengthens the one before it.
+
+#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +25,9 @@ public:
 
     // A frame of width × height pixels, 32-bit xRGB (alpha ignored), rows `stride` bytes apart.
     void addFrame(const uint8_t* pixels, int stride);
-    // Writes the last frame and the trailer, then renames into place. Throws on failure.
+    // Writes the last frame and the trailer, then puts the file in place. Throws on failure.
     void finish();
-    // Drops the temporary file.
+    // Drops what was written so far.
     void abandon();
 
     int frameCount() const { return frames_; }
@@ -34,8 +36,10 @@ public:
 private:
     void flushPending(int extraDelayCs);
     void fail(const std::string& what);
+    static int output(GifFileType* gif, const unsigned char* bytes, int size);
 
-    std::filesystem::path path_, temp_;
+    std::filesystem::path path_;
+    platform::AtomicFile file_;
     int width_, height_;
     double frameSeconds_;
     GifFileType* gif_ = nullptr;

@@ -9,8 +9,10 @@
 #include "foundation/NSData.h"
 #include "foundation/NSDictionary.h"
 #include "foundation/NSString.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/EventLog.h"
+#include "platform/ReadFile.h"
 #include "render/Renderer.h"
 #include "springboard/Artwork.h"
 #include "springboard/SBApplication.h"
@@ -29,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -47,15 +48,19 @@ std::string fixed3(double v) {
 
 std::string shortNumber(double v) { return json::formatNumber(v); }
 
+// A local file that a scenario names (`file`, `artwork`) comes from whoever wrote the scenario:
+// only a regular file this large is read, so a FIFO, a device or a huge file is an error, not a
+// hang or an exhausted memory.
+constexpr size_t kLocalFileLimit = 16u << 20;
+
 std::vector<uint8_t> readLocalFile(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read '" + path.string() + "'";
+    std::string why;
+    auto bytes = platform::readRegularFile(path, kLocalFileLimit, &why);
+    if (!bytes) {
+        error = "cannot read '" + path.string() + "': " + why;
         return {};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) error = "cannot read '" + path.string() + "'";
-    return bytes;
+    return std::move(*bytes);
 }
 
 class Runner {
@@ -215,9 +220,7 @@ private:
             std::string error;
             auto bytes = readLocalFile(local(c.value), error);
             if (!error.empty()) fail("file: " + error);
-            std::filesystem::path rel = std::filesystem::path(c.name).relative_path().lexically_normal();
-            if (rel.empty() || *rel.begin() == "..") fail("file: '" + c.name + "' leaves the device root");
-            files_.push_back({rel, std::move(bytes)});
+            files_.push_back({c.line, c.name, std::move(bytes)});
             break;
         }
         default:
@@ -233,12 +236,13 @@ private:
                 tempRoot_ = std::make_unique<device::TemporaryRoot>();
                 boot_.root = tempRoot_->path();
             }
-            for (const auto& [rel, bytes] : files_) {
-                std::filesystem::path target = boot_.root / rel;
-                std::error_code ec;
-                std::filesystem::create_directories(target.parent_path(), ec);
+            // Walked one folder at a time below the root and never through a link, so neither
+            // ".." nor a link in the root (--root is any folder) can put a file elsewhere.
+            for (const PlacedFile& f : files_) {
                 std::string error;
-                if (!render::writeFileAtomically(target, bytes.data(), bytes.size(), &error)) fail("file: " + error);
+                std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
+                if (!platform::writeFileBeneath(boot_.root, f.devicePath, bytes, &error))
+                    throw ScenarioError(sc_.file, f.line, "file: cannot place '" + f.devicePath + "': " + error);
             }
             device_ = std::make_unique<device::Device>(boot_);
         } catch (const device::Error& e) {
@@ -549,7 +553,7 @@ private:
             } else {
                 std::filesystem::path p = output(c.name);
                 std::string error;
-                if (!render::writeFileAtomically(p, text.data(), text.size(), &error)) fail(error);
+                if (!platform::writeFileAtomically(p, text, &error)) fail(p.string() + ": " + error);
                 wrote(p);
             }
             break;
@@ -600,7 +604,12 @@ private:
     RunResult result_;
     const Command* current_ = nullptr;
     device::BootOptions boot_;
-    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files_;
+    struct PlacedFile {
+        int line;
+        std::string devicePath;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<PlacedFile> files_;
     std::unique_ptr<device::TemporaryRoot> tempRoot_;
     std::unique_ptr<device::Device> device_;
     rt::Ref<SBAwayDateView> clockView_;

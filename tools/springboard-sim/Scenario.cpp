@@ -1,10 +1,12 @@
 #include "Scenario.h"
 
+#include "platform/ReadFile.h"
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace sim {
 
@@ -148,9 +150,34 @@ void arity(const std::vector<Token>& t, size_t min, size_t max, const char* usag
     if (n < min || n > max) throw LineError(std::string("usage: ") + usage);
 }
 
+// A path's components, split at '/' ("a//b/" gives "a", "", "b", "").
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : path) {
+        if (ch == '/') parts.push_back(std::exchange(part, {}));
+        else part += ch;
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool climbs(const std::string& path) {
+    for (const auto& part : components(path))
+        if (part == "..") return true;
+    return false;
+}
+
+// A scenario is shared like any document, so what it names is kept where the person running it
+// expects: output files below --out, whatever the text says.
 std::string outputFile(const Token& t) {
-    if (t.text.empty()) throw LineError("an empty file name");
-    return t.text;
+    const std::string& name = t.text;
+    if (name.empty()) throw LineError("an empty file name");
+    if (name[0] == '/')
+        throw LineError("'" + name + "' is an absolute path; output files are named relative to --out");
+    if (climbs(name)) throw LineError("'" + name + "' climbs out of --out with '..'");
+    if (name.back() == '/' || components(name).back() == ".") throw LineError("'" + name + "' names a folder, not a file");
+    return name;
 }
 
 Target target(const Token& t) {
@@ -233,6 +260,10 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
         c.name = t[1].text;
         c.value = t[2].text;
         if (c.name.empty() || c.name[0] != '/') throw LineError("a device path starts with '/', found '" + c.name + "'");
+        if (climbs(c.name)) throw LineError("'" + c.name + "' climbs with '..'; a file stays inside the device root");
+        if (c.name.back() == '/' || components(c.name).back() == ".")
+            throw LineError("'" + c.name + "' names a folder, not a file");
+        if (c.value.empty()) throw LineError("an empty local file name");
         break;
     case CommandKind::Activate: arity(t, 0, 0, "activate"); break;
     case CommandKind::Deactivate: arity(t, 0, 0, "deactivate"); break;
@@ -448,12 +479,11 @@ Scenario parseScenario(const std::string& text, const std::string& file) {
 }
 
 Scenario loadScenario(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScenarioError(path, 0, "cannot read the scenario file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ScenarioError(path, 0, "cannot read the scenario file");
-    return parseScenario(text.str(), path);
+    // A scenario is text a person wrote; anything larger is not one (and a FIFO is not waited on).
+    std::string why;
+    auto bytes = platform::readRegularFile(path, 16u << 20, &why);
+    if (!bytes) throw ScenarioError(path, 0, "cannot read the scenario file (" + why + ")");
+    return parseScenario(std::string(bytes->begin(), bytes->end()), path);
 }
 
 }  // namespace sim
