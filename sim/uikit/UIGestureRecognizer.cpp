@@ -200,6 +200,9 @@ void UIGestureRecognizer::sendActions() {
     rt::Ref<UIGestureRecognizer> keep(this);
     auto targets = targets_;
     for (const auto& t : targets) {
+        // Targets commonly are the view or its owner: once the view has gone (an earlier action
+        // closed what it was in), so may they have.
+        if (!view_) return;
         rt::Ref<rt::Object> target(t.target);
         const std::string& name = t.action->name;
         if (!name.empty() && name.back() == ':')

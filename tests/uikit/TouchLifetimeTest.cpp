@@ -270,4 +270,44 @@ TEST_F(TouchLifetimeTest, ATargetTakenOffByAnEarlierActionOfTheSameEventIsNotSen
     EXPECT_EQ(target->count("upInside"), 1u) << "the targets still registered all hear it";
 }
 
+// The same for a gesture: its first action closes the view it is on, which was its second
+// target.
+TEST_F(TouchLifetimeTest, AGestureWhoseViewGoesInItsFirstActionSendsNoMore) {
+    struct Panel : UIView {
+        static int& heard() {
+            static int n = 0;
+            return n;
+        }
+    };
+    struct Closer : rt::Object {
+        rt::Ref<UIView> panel;
+    };
+    rt::Class* panelClass = rt::Class::create("GesturePanelForTest", UIView::classObject(), nullptr);
+    rt::Class* closerClass = rt::Class::create("GestureCloserForTest", rt::Object::classObject(), nullptr);
+    rt::addMethod(panelClass, "heard:", +[](rt::Object*, rt::SEL, rt::Object*) { ++Panel::heard(); });
+    rt::addMethod(closerClass, "close:", +[](rt::Object* self, rt::SEL, rt::Object*) {
+        auto* closer = static_cast<Closer*>(self);
+        if (closer->panel) closer->panel->removeFromSuperview();
+        closer->panel = nullptr;
+    });
+    Panel::heard() = 0;
+
+    auto closer = rt::makeAs<Closer>(closerClass);
+    closer->panel = rt::makeAs<Panel>(panelClass);
+    closer->panel->setFrame(CGRectMake(0, 0, 200, 200));
+    window->addSubview(closer->panel.get());
+    // The finger lands on a view inside the panel, which the touch holds; the panel it does not.
+    auto inside = rt::make<UIView>(CGRectMake(20, 20, 100, 100));
+    closer->panel->addSubview(inside.get());
+    auto tap = rt::make<UITapGestureRecognizer>(closer.get(), rt::sel("close:"));
+    tap->addTargetAction(closer->panel.get(), rt::sel("heard:"));
+    closer->panel->addGestureRecognizer(tap.get());
+
+    uikit::touch::tap({50, 50});
+    EXPECT_EQ(closer->panel, nullptr);
+    EXPECT_EQ(panelClass->liveInstances(), 0);
+    EXPECT_EQ(Panel::heard(), 0);
+    EXPECT_EQ(tap->view(), nullptr);
+}
+
 }  // namespace
