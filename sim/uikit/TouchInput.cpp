@@ -55,28 +55,31 @@ void cancelViewTouches() {
     view->touchesCancelled();
 }
 
-bool onScreen(const UIView* view) {
-    const UIWindow* window = view->window();
-    return window && window->isVisible();
-}
-
 // The touched view hears a movement or the lift-off only while it is still in a window on screen.
 // One taken off screen while the finger was down (removed from its window, its window closed or
 // gone) has its touches cancelled instead, as the platform does: the finger no longer rests on
 // anything the user sees, so a control ends its tracking with a touch-cancel and never reports a
 // touch-up inside (or outside) from a place that is not on screen. It is noticed at the next event
 // of the touch, never inside the teardown that took the view away, where the control's targets may
-// be going away themselves.
+// be going away themselves. Recognizers follow the same rule (cancelOffScreenRecognizers).
 template <class Deliver>
 void deliverToView(Deliver deliver) {
     Sequence& s = seq();
     if (!s.view || s.viewCancelled) return;
     rt::Ref<UIView> view = s.view;
-    if (!onScreen(view.get())) {
+    if (!uikit::detail::isOnScreen(view.get())) {
         cancelViewTouches();
         return;
     }
     deliver(view.get());
+}
+
+// A recognizer whose view left the screen while the finger was down is cancelled: a gesture on
+// something no longer shown is no gesture (a tap on an icon of a panel that has just gone must not
+// launch its app).
+void cancelOffScreenRecognizers(const std::vector<rt::Ref<UIGestureRecognizer>>& recognizers) {
+    for (auto& r : recognizers)
+        if (r->view() && !uikit::detail::isOnScreen(r->view())) r->deliverCancelled();
 }
 
 // What a touch holds: the view under each finger and every control in that view's chain.
@@ -179,6 +182,11 @@ void endSequence() {
 
 namespace uikit::detail {
 
+bool isOnScreen(const UIView* view) {
+    const UIWindow* window = view ? view->window() : nullptr;
+    return window && window->isVisible();
+}
+
 bool isParticipating(const UIGestureRecognizer* r) {
     auto all = involved();
     return std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.get() == r; });
@@ -264,6 +272,7 @@ void move(const std::vector<CGPoint>& points) {
     if (!s.active) return;
     s.points = points;
     auto recognizers = s.recognizers;
+    cancelOffScreenRecognizers(recognizers);
     for (auto& r : recognizers) r->deliverMoved(points);
     resolve();
     if (s.active) deliverToView([&](UIView* view) { view->touchesMoved(localPoint(view, points)); });
@@ -274,6 +283,7 @@ void up(const std::vector<CGPoint>& points) {
     if (!s.active) return;
     s.points = points;
     auto recognizers = s.recognizers;
+    cancelOffScreenRecognizers(recognizers);
     for (auto& r : recognizers) r->deliverEnded(points);
     resolve();
     deliverToView([&](UIView* view) { view->touchesEnded(localPoint(view, points)); });
