@@ -459,17 +459,25 @@ void drawLockScreen(cairo_t* cr, double w, double h, const Backdrop& b) {
     drawStatusBar(cr, w, b, false);
 }
 
+// The key is built by appending piece by piece: joining with `"|" + text` makes temporaries in which
+// GCC 12 at -O3 sees an overlapping copy that cannot happen (a false -Wrestrict).
+template <class... Pieces>
+void append(std::string& key, const Pieces&... pieces) {
+    (key.append(pieces), ...);
+}
+
 std::string backdropKey(const Backdrop& b, int w, int h, double scale) {
-    std::string key = std::to_string(w) + "x" + std::to_string(h) + "@" + std::to_string(scale) + "|";
+    std::string key;
+    append(key, std::to_string(w), "x", std::to_string(h), "@", std::to_string(scale), "|");
     auto add = [&](const AppTile& t) {
-        key += t.name + "/" + t.identifier + "/" + std::to_string(reinterpret_cast<uintptr_t>(t.icon)) + ";";
+        append(key, t.name, "/", t.identifier, "/", std::to_string(reinterpret_cast<uintptr_t>(t.icon)), ";");
     };
     for (const auto& t : b.homeApps) add(t);
-    key += "|";
+    key += '|';
     for (const auto& t : b.dockApps) add(t);
-    key += "|" + std::to_string(b.hasFrontApp);
+    append(key, "|", std::to_string(b.hasFrontApp));
     if (b.hasFrontApp) add(b.frontApp);
-    key += "|" + std::to_string(b.locked) + "|" + b.timeText + "|" + b.dateText + "|" + b.carrier;
+    append(key, "|", std::to_string(b.locked), "|", b.timeText, "|", b.dateText, "|", b.carrier);
     return key;
 }
 

@@ -61,7 +61,7 @@ TEST(StateDump, OpenPanelHasTheDocumentedShape) {
     for (const auto& id : d.find("windows")->items()) EXPECT_TRUE(isView(id));
     int n = 0;
     for (const auto& [id, v] : views.members()) {
-        EXPECT_EQ(id, "v" + std::to_string(++n)) << "ids in tree order";
+        EXPECT_EQ(id, std::string("v").append(std::to_string(++n))) << "ids in tree order";
         for (const char* key : {"class", "frame", "transform", "hidden", "userInteractionEnabled", "superview", "subviews"})
             EXPECT_TRUE(v.find(key)) << id << " lacks " << key;
         EXPECT_EQ(v.find("frame")->items().size(), 4u);

@@ -60,8 +60,9 @@ struct ToolRun {
 inline ToolRun runTool(const std::vector<std::string>& args, const fs::path& cwd) {
     fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
     std::string cmd = "cd " + quoteArg(cwd.string()) + " && timeout 120 " + quoteArg(SPRINGBOARD_SIM_PATH);
-    for (const auto& a : args) cmd += " " + quoteArg(a);
-    cmd += " >" + quoteArg(outFile.string()) + " 2>" + quoteArg(errFile.string());
+    // Appended piece by piece: in `" " + quoteArg(a)` GCC 12 at -O3 sees a false overlapping copy.
+    for (const auto& a : args) cmd.append(" ").append(quoteArg(a));
+    cmd.append(" >").append(quoteArg(outFile.string())).append(" 2>").append(quoteArg(errFile.string()));
     int raw = std::system(cmd.c_str());
     ToolRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -109,7 +109,10 @@ public:
 private:
     void assign(const UIView* v) {
         if (!v || ids_.count(v)) return;
-        ids_[v] = "v" + std::to_string(order_.size() + 1);
+        // Appended rather than `"v" + ...`, in which GCC 12 at -O3 sees a false overlapping copy.
+        std::string id = "v";
+        id += std::to_string(order_.size() + 1);
+        ids_[v] = std::move(id);
         order_.push_back(v);
         for (const auto& sub : v->subviews()) assign(sub.get());
     }
