@@ -1,7 +1,9 @@
-// The launcher panel with many running apps (20 is a full switcher in everyday use): the opening pass alone (gathering, controls, first
+// The launcher panel with many running apps: the opening pass alone (gathering, controls, first
 // page, animations issued) and a whole open/close cycle (the later pages built after the opening,
-// the closing animation, the teardown). One boot per number of apps and SpringBoard: 6.0 gathers
-// by identifier through the switcher's bottom bar, 5.1 takes the switcher's views and sorts them.
+// the closing animation, the teardown). Twenty apps is a busy everyday switcher, and the opening
+// pass must stay within 60 µs of CPU time there. One boot per number of apps and SpringBoard: 6.0
+// gathers by identifier through the switcher's bottom bar, 5.1 takes the switcher's views and
+// sorts them.
 //
 // Loads the real Tandro.dylib from the build's package tree: build the "package" target first.
 

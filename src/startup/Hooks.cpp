@@ -61,7 +61,8 @@ void replacedApplicationLaunched(rt::Object* self, rt::SEL sel, rt::Object* appl
 
 // Installs `replacement` over SpringBoard's method, keeping SpringBoard's own in `original`.
 template <class R, class... A>
-void installHook(host::ReplacedMethod method, rt::InstanceImp<R, A...> replacement, rt::InstanceImp<R, A...>* original) {
+void installHook(host::ReplacedMethod method, rt::InstanceImp<R, A...> replacement,
+                 rt::InstanceImp<R, A...>* original) {
     MSHookMessageEx(method.cls, method.sel, replacement, original);
 }
 
