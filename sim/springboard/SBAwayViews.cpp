@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,33 @@ std::tm wallClockNow() {
     std::tm parts{};
     gmtime_r(&t, &parts);
     return parts;
+}
+
+enum class SliderPart { thumb, minimumTrack, maximumTrack };
+
+// The slider's pictures are drawn once for each size and then shared by every slider, as the real
+// SpringBoard loads them once from its bundle: drawing them for each new slider cost several times
+// more than the rest of the launcher panel's opening together. Each slider still gets images of
+// its own.
+rt::Ref<UIImage> sliderPicture(SliderPart part, int width, int height, CGFloat scale, const char* source) {
+    struct Drawn {
+        int width = 0, height = 0;
+        UIImage::Pixels pixels;
+    };
+    static auto* drawn = new std::map<std::tuple<SliderPart, int, int>, Drawn>();
+    auto key = std::make_tuple(part, width, height);
+    auto it = drawn->find(key);
+    if (it == drawn->end()) {
+        sb::artwork::Bitmap bitmap = part == SliderPart::thumb
+                                         ? sb::artwork::sliderThumb(width)
+                                         : sb::artwork::sliderTrack(part == SliderPart::minimumTrack, width, height);
+        Drawn d{bitmap.width, bitmap.height,
+                std::make_shared<const std::vector<uint32_t>>(std::move(bitmap.argb))};
+        it = drawn->emplace(key, std::move(d)).first;
+    }
+    const Drawn& d = it->second;
+    if (d.width <= 0 || d.height <= 0) return nullptr;
+    return rt::make<UIImage>(d.width, d.height, d.pixels, scale, source);
 }
 
 }  // namespace
@@ -122,11 +153,12 @@ UIView* SBSwitcherVolumeSlider::initWithFrame(CGRect frame) {
     UISlider::initWithFrame(frame);
     const CGFloat scale = UIScreen::mainScreen()->scale();
     const int height = std::max(1, int(std::lround(std::max<CGFloat>(frame.size.height, 9) * scale)));
-    auto thumb = sb::artwork::toImage(sb::artwork::sliderThumb(int(23 * scale)), scale, "SpringBoard:volume-thumb");
-    auto minTrack = sb::artwork::toImage(sb::artwork::sliderTrack(true, int(10 * scale), height), scale,
-                                         "SpringBoard:volume-track-min");
-    auto maxTrack = sb::artwork::toImage(sb::artwork::sliderTrack(false, int(10 * scale), height), scale,
-                                         "SpringBoard:volume-track-max");
+    const int thumbSide = int(23 * scale), trackWidth = int(10 * scale);
+    auto thumb = sliderPicture(SliderPart::thumb, thumbSide, thumbSide, scale, "SpringBoard:volume-thumb");
+    auto minTrack =
+        sliderPicture(SliderPart::minimumTrack, trackWidth, height, scale, "SpringBoard:volume-track-min");
+    auto maxTrack =
+        sliderPicture(SliderPart::maximumTrack, trackWidth, height, scale, "SpringBoard:volume-track-max");
     setThumbImageForState(thumb.get(), UIControlStateNormal);
     setMinimumTrackImageForState(minTrack.get(), UIControlStateNormal);
     setMaximumTrackImageForState(maxTrack.get(), UIControlStateNormal);
