@@ -1,12 +1,12 @@
 #include "uikit/TouchInput.h"
 
-#include "uikit/Registry.h"
 #include "uikit/TouchSystem.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
 #include "platform/Clock.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -25,15 +25,11 @@ struct Sequence {
     bool resolving = false;
     bool again = false;
 };
-Sequence& seq() {
-    static Sequence* s = new Sequence();
-    return *s;
-}
+platform::PerBoot<Sequence> sequence;
+Sequence& seq() { return *sequence; }
 // Multi-tap recognizers still counting taps from an earlier sequence.
-std::vector<rt::Ref<UIGestureRecognizer>>& carried() {
-    static auto* c = new std::vector<rt::Ref<UIGestureRecognizer>>();
-    return *c;
-}
+platform::PerBoot<std::vector<rt::Ref<UIGestureRecognizer>>> carriedOver;
+std::vector<rt::Ref<UIGestureRecognizer>>& carried() { return *carriedOver; }
 
 bool recognized(S s) { return s == S::Began || s == S::Changed || s == S::Ended; }
 
@@ -143,16 +139,6 @@ void recognizerChanged(UIGestureRecognizer* r) {
     if (r->isFinished()) r->reset();
 }
 
-void resetTouches() {
-    Sequence& s = seq();
-    s.active = false;
-    s.view = nullptr;
-    s.recognizers.clear();
-    s.points.clear();
-    s.viewCancelled = false;
-    carried().clear();
-}
-
 }  // namespace uikit::detail
 
 namespace uikit::touch {
@@ -169,7 +155,6 @@ std::vector<CGPoint> fingerPoints(CGPoint p, int fingers) {
 }
 
 void down(const std::vector<CGPoint>& points) {
-    uikit::detail::registerResets();
     Sequence& s = seq();
     if (s.active) up(s.points);
     if (points.empty()) return;
