@@ -81,7 +81,7 @@ bool buildSlot(Tandro& self, const Column& column, NSUInteger i, CGFloat dx, boo
     static const rt::Message<void(rt::Object*)> setDelegate("setDelegate:");
     rt::Object* gathered = self._icons->objectAtIndex(i);
     rt::Class* iconViewClass = tandro::classes().SBIconView;
-    auto made = iconViewClass ? rt::Ref<rt::Object>::adopt(iconViewClass->alloc()) : nullptr;
+    rt::Ref<rt::Object> made = iconViewClass ? iconViewClass->alloc() : nullptr;
     initWithDefaultSize(made.get());
     setIcon(made.get(), iconOf(gathered));
     setDelegate(made.get(), delegateOf(gathered));

@@ -26,7 +26,7 @@ std::function<void(BOOL)> forPanel(std::function<void()> step) {
 rt::Ref<rt::Object> newViewOfClass(rt::Class* cls, CGRect frame) {
     if (!cls) return nullptr;
     static const rt::Message<rt::Object*(CGRect)> initWithFrame("initWithFrame:");
-    auto object = rt::Ref<rt::Object>::adopt(cls->alloc());
+    rt::Ref<rt::Object> object = cls->alloc();
     initWithFrame(object.get(), frame);
     return object;
 }
