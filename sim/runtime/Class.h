@@ -41,8 +41,9 @@ public:
     Class* superclass() const { return super_; }
     bool isSubclassOf(const Class* other) const;
 
-    // A new instance with a count of one, or null when the class cannot be instantiated.
-    Object* alloc();
+    // A new instance, owned by the reference handed back, or null when the class cannot be
+    // instantiated.
+    Ref<Object> alloc();
 
     void addMethod(SEL sel, Method m);
     void addClassMethod(SEL sel, Method m);

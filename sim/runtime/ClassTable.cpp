@@ -59,11 +59,11 @@ bool Class::isSubclassOf(const Class* other) const {
     return false;
 }
 
-Object* Class::alloc() {
+Ref<Object> Class::alloc() {
     if (!factory_) return nullptr;
     Object* obj = factory_();
     countAlloc(obj, this);
-    return obj;
+    return Ref<Object>::adopt(obj);
 }
 
 void Class::addMethod(SEL sel, Method m) {

@@ -1,6 +1,5 @@
 #include "uikit/TouchInput.h"
 
-#include "uikit/Registry.h"
 #include "uikit/TouchSystem.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -8,6 +7,7 @@
 #include "uikit/UIWindow.h"
 
 #include "platform/Clock.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -31,15 +31,11 @@ struct Sequence {
     bool resolving = false;
     bool again = false;
 };
-Sequence& seq() {
-    static Sequence* s = new Sequence();
-    return *s;
-}
+platform::PerBoot<Sequence> sequence;
+Sequence& seq() { return *sequence; }
 // Multi-tap recognizers still counting taps from an earlier sequence.
-std::vector<rt::Ref<UIGestureRecognizer>>& carried() {
-    static auto* c = new std::vector<rt::Ref<UIGestureRecognizer>>();
-    return *c;
-}
+platform::PerBoot<std::vector<rt::Ref<UIGestureRecognizer>>> carriedOver;
+std::vector<rt::Ref<UIGestureRecognizer>>& carried() { return *carriedOver; }
 
 bool recognized(S s) { return s == S::Began || s == S::Changed || s == S::Ended; }
 
@@ -201,20 +197,6 @@ void recognizerChanged(UIGestureRecognizer* r) {
     if (r->isFinished()) r->reset();
 }
 
-void resetTouches() {
-    Sequence& s = seq();
-    rt::Ref<UIView> view = std::move(s.view);
-    auto held = std::move(s.held);
-    auto recognizers = std::move(s.recognizers);
-    auto carriedOver = std::move(carried());
-    s.held.clear();
-    s.recognizers.clear();
-    carried().clear();
-    s.active = false;
-    s.points.clear();
-    s.viewCancelled = false;
-}
-
 }  // namespace uikit::detail
 
 namespace uikit::touch {
@@ -231,7 +213,6 @@ std::vector<CGPoint> fingerPoints(CGPoint p, int fingers) {
 }
 
 void down(const std::vector<CGPoint>& points) {
-    uikit::detail::registerResets();
     Sequence& s = seq();
     if (s.active) up(s.points);
     if (points.empty()) return;

@@ -6,6 +6,7 @@
 #include "uikit/UIWindow.h"
 
 #include "platform/EventLog.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -16,10 +17,8 @@ constexpr CGFloat kTextHeight = 80;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kButtonGap = 8;
 
-rt::Ref<UIWindow>& alertWindowRef() {
-    static auto* w = new rt::Ref<UIWindow>();
-    return *w;
-}
+platform::PerBoot<rt::Ref<UIWindow>> perBoot;
+rt::Ref<UIWindow>& alertWindowRef() { return *perBoot; }
 
 // The alert system's window: made on the first alert, shown while any alert is.
 UIWindow* ensureAlertWindow() {
@@ -32,18 +31,13 @@ UIWindow* ensureAlertWindow() {
     return w.get();
 }
 
-void registerAlertMethods() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+}  // namespace
+
+void uikit::detail::registerAlertMethods() {
     rt::addMethod<&UIAlertView::buttonTapped>(UIAlertView::classObject(), "_buttonClicked:");
 }
 
-}  // namespace
-
 UIAlertView::UIAlertView() {
-    registerAlertMethods();
-    uikit::detail::registerResets();
     setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0.1, 0.15, 0.3, 0.9).get());
 }
 
@@ -134,9 +128,5 @@ std::vector<AlertInfo> alertsOnScreen() {
 }
 
 UIWindow* alertWindow() { return alertWindowRef().get(); }
-
-namespace detail {
-void resetAlerts() { alertWindowRef() = nullptr; }
-}  // namespace detail
 
 }  // namespace uikit

@@ -1,5 +1,6 @@
 #include "uikit/UIScrollView.h"
 
+#include "uikit/Registry.h"
 #include "uikit/UIGestureRecognizer.h"
 
 #include "platform/Clock.h"
@@ -42,17 +43,13 @@ void handlePan(rt::Object* self, rt::SEL, rt::Object* sender) {
     }
 }
 
-void registerScrollMethods() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+}  // namespace
+
+void uikit::detail::registerScrollMethods() {
     rt::addMethod(UIScrollView::classObject(), "handlePan:", &handlePan);
 }
 
-}  // namespace
-
 UIScrollView::UIScrollView() {
-    registerScrollMethods();
     pan_ = rt::makeAs<ScrollPan>(UIPanGestureRecognizer::classObject(), this);
     pan_->addTargetAction(this, rt::sel("handlePan:"));
     addGestureRecognizer(pan_.get());

@@ -58,7 +58,7 @@ inline rt::Object* sharedInstanceOf(rt::Class* cls) {
 inline rt::Ref<rt::Object> newViewOfClass(rt::Class* cls, CGRect frame) {
     if (!cls) return nullptr;
     static const rt::Message<rt::Object*(CGRect)> initWithFrame("initWithFrame:");
-    auto object = rt::Ref<rt::Object>::adopt(cls->alloc());
+    rt::Ref<rt::Object> object = cls->alloc();
     initWithFrame(object.get(), frame);
     return object;
 }
@@ -203,7 +203,7 @@ inline bool hasIconViews() { return tandro::classes().SBIconView != nullptr; }
 inline rt::Ref<rt::Object> newIconView() {
     static const rt::Message<rt::Object*()> initWithDefaultSize("initWithDefaultSize");
     rt::Class* cls = tandro::classes().SBIconView;
-    auto made = cls ? rt::Ref<rt::Object>::adopt(cls->alloc()) : nullptr;
+    rt::Ref<rt::Object> made = cls ? cls->alloc() : nullptr;
     initWithDefaultSize(made.get());
     return made;
 }
