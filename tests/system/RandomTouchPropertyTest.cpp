@@ -61,6 +61,8 @@ const std::vector<std::string>& appPool() {
     return ids;
 }
 constexpr int kMaxRunning = 12;
+// The player a case may start with: Music, which runs only when it plays or is among the first apps.
+constexpr int kMusic = 11;
 // The player's tracks, made once per case: title and art, title alone, art alone, art that does
 // not decode, and an empty description.
 constexpr int kTracks = 5;
@@ -124,6 +126,8 @@ struct Step {
     int moves = 1;          // drag
     bool inside = true;     // release
     int app = 0, track = 0; // play
+    bool toPoint = false;   // drag: to `to` instead of by (dx, dy)
+    Where to;
 };
 
 std::ostream& operator<<(std::ostream& os, const Step& s) {
@@ -134,7 +138,10 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
         case Kind::Press: os << " " << s.at << " x" << s.fingers; break;
         case Kind::Release: os << (s.inside ? " inside" : " outside"); break;
         case Kind::Drag:
-            os << " " << s.at << " x" << s.fingers << " by " << s.dx << "," << s.dy << " " << s.ms << "ms/" << s.moves;
+            os << " " << s.at << " x" << s.fingers;
+            if (s.toPoint) os << " to " << s.to;
+            else os << " by " << s.dx << "," << s.dy;
+            os << " " << s.ms << "ms/" << s.moves;
             break;
         case Kind::Play: os << " " << appPool()[size_t(s.app)] << " track " << s.track; break;
         case Kind::Advance: os << " " << s.ms << "ms"; break;
@@ -188,9 +195,13 @@ rc::Gen<int> clockStep() {
     return rc::gen::weightedOneOf<int>({{2, rc::gen::inRange(1, 101)}, {3, rc::gen::inRange(1, 2001)}});
 }
 
-rc::Gen<Step> simple(Kind k) {
-    return rc::gen::just(Step{k, {}, 1, 0, 0, 0, 1, true, 0, 0});
+Step stepOf(Kind k) {
+    Step s;
+    s.kind = k;
+    return s;
 }
+
+rc::Gen<Step> simple(Kind k) { return rc::gen::just(stepOf(k)); }
 
 rc::Gen<Step> genStep() {
     auto touch = [](Kind k) {
@@ -202,8 +213,14 @@ rc::Gen<Step> genStep() {
             if (k == Kind::Hold) s.ms = *rc::gen::inRange(1, 3001);
             if (k == Kind::Drag) {
                 s.ms = *rc::gen::inRange(1, 2001);
-                s.dx = *rc::gen::inRange(-1000, 1001);
-                s.dy = *rc::gen::inRange(-1000, 1001);
+                // Across part of the screen, or to any point of it.
+                s.toPoint = *rc::gen::arbitrary<bool>();
+                if (s.toPoint) {
+                    s.to = *genWhere();
+                } else {
+                    s.dx = *rc::gen::inRange(-1000, 1001);
+                    s.dy = *rc::gen::inRange(-1000, 1001);
+                }
                 s.moves = *rc::gen::inRange(1, 21);
             }
             return s;
@@ -218,9 +235,13 @@ rc::Gen<Step> genStep() {
         {4, touch(Kind::Hold)},
         {4, touch(Kind::Press)},
         {3, rc::gen::map(rc::gen::arbitrary<bool>(),
-                         [](bool inside) { return Step{Kind::Release, {}, 1, 0, 0, 0, 1, inside, 0, 0}; })},
+                         [](bool inside) {
+                             Step s = stepOf(Kind::Release);
+                             s.inside = inside;
+                             return s;
+                         })},
         {1, simple(Kind::Cancel)},
-        {5, touch(Kind::Drag)},
+        {8, touch(Kind::Drag)},
         {1, simple(Kind::Lock)},
         {1, simple(Kind::Unlock)},
         {1, rc::gen::exec([] {
@@ -232,7 +253,12 @@ rc::Gen<Step> genStep() {
          })},
         {1, simple(Kind::StopPlaying)},
         {1, simple(Kind::NextTrack)},
-        {8, rc::gen::map(clockStep(), [](int ms) { return Step{Kind::Advance, {}, 1, ms, 0, 0, 1, true, 0, 0}; })},
+        {8, rc::gen::map(clockStep(),
+                         [](int ms) {
+                             Step s = stepOf(Kind::Advance);
+                             s.ms = ms;
+                             return s;
+                         })},
     });
 }
 
@@ -242,6 +268,11 @@ rc::Gen<Step> genStep() {
 struct Report {
     int step;        // index of the step being played; -1 while setting up, the count once finished
     int leakChecks;  // times the live objects were compared with the baseline
+    // What the steps reached: steps begun with the panel closed, animating and open; touches that
+    // landed on the panel; and of those, the ones still down when the panel was gone.
+    int stepsIn[3];
+    int touchesOnPanel;
+    int touchesOutlivingPanel;
     char message[16384];
 };
 
@@ -253,7 +284,6 @@ void check(bool ok, const std::string& what) {
 }
 
 constexpr const char* kPreferences = "var/mobile/Library/Preferences/com.kestovar.tandro.plist";
-
 
 class Player : public SystemFixture {
 public:
@@ -267,7 +297,10 @@ public:
         bootAndWarmUp();
         for (size_t i = 0; i < steps.size(); ++i) {
             report_.step = int(i);
+            const PanelState before = panelState();
+            ++report_.stepsIn[before == PanelState::Closed ? 0 : before == PanelState::Open ? 2 : 1];
             apply(steps[i]);
+            notePanelGoneUnderFinger();
             checkAfterStep();
         }
         report_.step = int(steps.size());
@@ -300,7 +333,7 @@ private:
         SBIconViewMap::switcherMap();
         for (const std::string& id : appPool()) board_->installApplication(id);
         for (int i = 0; i < kTracks; ++i) tracks_.push_back(makeTrack(i));
-        if (start_.playing >= 0) playTrack(int(appPool().size()) - 3, start_.playing);
+        if (start_.playing >= 0) playTrack(kMusic, start_.playing);
 
         // One full cycle and the one-time notice first, so what a panel or an alert makes once per
         // process is there before the count is taken.
@@ -379,12 +412,32 @@ private:
             case Kind::Deactivate: deactivate(); break;
             case Kind::Abort: abortEvent(); break;
             case Kind::OtherListener: otherListenerHandled(); break;
-            case Kind::Tap: touch::tap(resolve(s.at), s.fingers); break;
-            case Kind::Hold: touch::hold(resolve(s.at), s.ms / 1000.0, s.fingers); break;
-            case Kind::Press: touch::press(resolve(s.at), s.fingers); break;
+            case Kind::Tap: {
+                const CGPoint p = resolve(s.at);
+                stroke(p, p, s.fingers, touch::kTapDuration, 1);
+                break;
+            }
+            case Kind::Hold: {
+                const CGPoint p = resolve(s.at);
+                stroke(p, p, s.fingers, s.ms / 1000.0, 1);
+                break;
+            }
+            case Kind::Drag: {
+                const CGRect screen = UIScreen::mainScreen()->bounds();
+                const CGPoint from = resolve(s.at);
+                const CGPoint to = s.toPoint ? resolve(s.to)
+                                             : CGPoint{from.x + screen.size.width * s.dx / 1000.0,
+                                                       from.y + screen.size.height * s.dy / 1000.0};
+                stroke(from, to, s.fingers, s.ms / 1000.0, s.moves);
+                break;
+            }
+            case Kind::Press:
+                notePanelGoneUnderFinger();
+                touch::press(resolve(s.at), s.fingers);
+                noteFingerDown();
+                break;
             case Kind::Release: touch::release(s.inside); break;
             case Kind::Cancel: touch::cancel(); break;
-            case Kind::Drag: drag(s); break;
             case Kind::Lock: away_->pressLockButton(); break;
             case Kind::Unlock:
                 // The unlock slider is on the lock screen only.
@@ -417,18 +470,40 @@ private:
         media_->changeNowPlayingInfo(tracks_[size_t(track)].get());
     }
 
-    void drag(const Step& s) {
+    // Fingers down at `from`, moved to `to` in `moves` equal steps over `seconds` (or resting that
+    // long where they are), then lifted: taps, holds and drags alike.
+    void stroke(CGPoint from, CGPoint to, int fingers, double seconds, int moves) {
         namespace touch = uikit::touch;
-        CGRect screen = UIScreen::mainScreen()->bounds();
-        CGPoint from = resolve(s.at);
-        CGFloat dx = screen.size.width * s.dx / 1000.0, dy = screen.size.height * s.dy / 1000.0;
-        auto at = [&](double f) { return touch::fingerPoints({from.x + dx * f, from.y + dy * f}, s.fingers); };
-        touch::down(at(0));
-        for (int i = 1; i <= s.moves; ++i) {
-            advance(s.ms / 1000.0 / s.moves);
-            touch::move(at(double(i) / s.moves));
+        notePanelGoneUnderFinger();
+        auto points = [&](double f) {
+            return touch::fingerPoints({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, fingers);
+        };
+        const bool moving = from.x != to.x || from.y != to.y;
+        touch::down(points(0));
+        noteFingerDown();
+        for (int i = 1; i <= moves; ++i) {
+            advance(seconds / moves);
+            if (moving) touch::move(points(double(i) / moves));
         }
-        touch::up(at(1));
+        notePanelGoneUnderFinger();
+        touch::up(points(1));
+    }
+
+    // Coverage: whether a finger came down on the panel, and whether the panel went away under it.
+    void noteFingerDown() {
+        UIView* touched = uikit::touch::touchedView();
+        auto* panel = rt::cast<UIView>(field("_window"));
+        fingerOnPanel_ = touched && panel && touched->isDescendantOfView(panel);
+        if (fingerOnPanel_) ++report_.touchesOnPanel;
+    }
+    void notePanelGoneUnderFinger() {
+        if (!fingerOnPanel_) return;
+        if (!uikit::touch::isTouching()) {
+            fingerOnPanel_ = false;
+        } else if (!field("_window")) {
+            ++report_.touchesOutlivingPanel;
+            fingerOnPanel_ = false;
+        }
     }
 
     UIView* targetView(const Where& w) {
@@ -570,6 +645,7 @@ private:
     SBAppSwitcherController* switcher_ = nullptr;
     std::vector<rt::Ref<NSMutableDictionary>> tracks_;
     int track_ = 0;
+    bool fingerOnPanel_ = false;
     UIWindowLevel panelLevel_ = 0;
     int64_t perApp_ = 0;
     int64_t baseline_ = 0;
@@ -583,6 +659,9 @@ struct Tally {
     int64_t cases = 0;
     int64_t steps = 0;
     int64_t leakChecks = 0;
+    int64_t stepsIn[3] = {0, 0, 0};
+    int64_t touchesOnPanel = 0;
+    int64_t touchesOutlivingPanel = 0;
 };
 Tally& tally() {
     static Tally t;
@@ -614,7 +693,8 @@ std::string sanitizerReport(const std::string& output) {
 void playIsolated(const Start& start, const std::vector<Step>& steps) {
     void* memory = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) RC_FAIL("no shared memory for the child's report");
-    auto* report = new (memory) Report{-1, 0, {}};
+    auto* report = new (memory) Report{};
+    report->step = -1;
     const int output = memfd_create("random-touch", 0);
     RC_ASSERT(output >= 0);
     // The parent owns the device root, so it goes even when the child dies.
@@ -649,6 +729,9 @@ void playIsolated(const Start& start, const std::vector<Step>& steps) {
     ++t.cases;
     t.steps += std::clamp<int64_t>(result.step, 0, int64_t(steps.size()));
     t.leakChecks += result.leakChecks;
+    for (int i = 0; i < 3; ++i) t.stepsIn[i] += result.stepsIn[i];
+    t.touchesOnPanel += result.touchesOnPanel;
+    t.touchesOutlivingPanel += result.touchesOutlivingPanel;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
 
     std::ostringstream why;
@@ -672,8 +755,10 @@ TEST(RandomTouch, AnySequenceLeavesNoPanelBehind) {
     });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const Tally& t = tally();
-    std::cout << "random touch: " << t.cases << " cases, " << t.steps << " steps, " << t.leakChecks
-              << " live-object checks in " << seconds << " s\n";
+    std::cout << "random touch: " << t.cases << " cases, " << t.steps << " steps (begun with the panel closed "
+              << t.stepsIn[0] << ", animating " << t.stepsIn[1] << ", open " << t.stepsIn[2] << "), "
+              << t.touchesOnPanel << " touches on the panel, " << t.touchesOutlivingPanel
+              << " of them outliving it, " << t.leakChecks << " live-object checks, " << seconds << " s\n";
 }
 
 }  // namespace
