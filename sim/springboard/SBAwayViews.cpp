@@ -88,6 +88,13 @@ UIView* SBAwayMediaControlsView::initWithFrame(CGRect frame) {
     return this;
 }
 
+SBAwayMediaControlsView::~SBAwayMediaControlsView() {
+    // A button can outlive the view (a finger still on it holds it); it must not go on sending
+    // its actions here once the view is gone.
+    for (UIButton* b : {previous_.get(), playPause_.get(), next_.get()})
+        if (b) b->removeTargetActionForControlEvents(this, nullptr, UIControlEventAllEvents);
+}
+
 void SBAwayMediaControlsView::previousTapped(rt::Object*) {
     if (SBMediaController* media = SBMediaController::sharedInstance()) media->changeTrack(-1);
 }

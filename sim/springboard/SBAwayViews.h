@@ -31,6 +31,7 @@ public:
 // system hides, in the instance variables "_volumeView" and "_iPhoneRouteButtonVolumeView".
 class SBAwayMediaControlsView : public UIView {
 public:
+    ~SBAwayMediaControlsView() override;
     // `initWithFrame:` (rt::Object*(CGRect)), self, with the buttons laid out.
     UIView* initWithFrame(CGRect frame) override;
 

@@ -91,7 +91,9 @@ void ensureReset() {
     });
 }
 
-void finish(const std::shared_ptr<Transaction>& txn, BOOL finishedFlag) {
+void finish(const std::shared_ptr<Transaction>& caller, BOOL finishedFlag) {
+    // Whoever handed the transaction in may drop it while its completion runs.
+    std::shared_ptr<Transaction> txn = caller;
     if (txn->finished) return;
     txn->finished = true;
     platform::cancel(txn->timer);

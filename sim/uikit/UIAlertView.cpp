@@ -100,10 +100,13 @@ void UIAlertView::dismissWithClickedButtonIndexAnimated(NSInteger index, BOOL an
 void UIAlertView::buttonTapped(rt::Object* sender) {
     auto* button = rt::cast<UIButton>(sender);
     if (!button || !visible_) return;
+    // The delegate commonly lets go of the alert (and may go itself) while it is told; the alert
+    // and the delegate stay alive until the click has been handled and the alert dismissed.
     rt::Ref<UIAlertView> keep(this);
+    rt::Ref<rt::Object> delegate(delegate_);
     NSInteger index = button->tag();
     static rt::Message<void(rt::Object*, NSInteger)> clicked("alertView:clickedButtonAtIndex:");
-    clicked(delegate_, this, index);
+    clicked(delegate.get(), this, index);
     dismissWithClickedButtonIndexAnimated(index, YES);
 }
 

@@ -27,7 +27,8 @@ private:
 };
 
 void handlePan(rt::Object* self, rt::SEL, rt::Object* sender) {
-    auto* sv = static_cast<UIScrollView*>(self);
+    // Settling calls out (animations, the delegate's timer); the view stays for the whole step.
+    rt::Ref<UIScrollView> sv(static_cast<UIScrollView*>(self));
     auto* pan = static_cast<UIPanGestureRecognizer*>(sender);
     switch (pan->state()) {
     case UIGestureRecognizerState::Began:
@@ -149,11 +150,14 @@ void UIScrollView::settle(CGPoint target) {
     setContentOffsetAnimated(target, YES);
     if (settleTimer_) platform::cancel(settleTimer_);
     settleTimer_ = platform::schedule(uikit::kScrollSettleDuration, [this] {
+        // The delegate may release the scroll view (a panel closed from its page change); both
+        // stay alive until it returns.
+        rt::Ref<UIScrollView> keep(this);
+        rt::Ref<rt::Object> delegate(delegate_);
         settleTimer_ = 0;
         decelerating_ = NO;
-        rt::Ref<UIScrollView> keep(this);
         static rt::Message<void(rt::Object*)> didEnd("scrollViewDidEndDecelerating:");
-        didEnd(delegate_, this);
+        didEnd(delegate.get(), this);
     });
 }
 
