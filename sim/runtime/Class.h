@@ -94,6 +94,8 @@ std::vector<Class*> classesNamed(std::string_view name);
 int64_t liveInstancesOfKind(const Class* cls);
 int64_t liveInstancesNamed(std::string_view name);
 int64_t liveObjects();
+// Live objects of exactly each class, by class name (records of one name summed), sorted by name.
+std::vector<std::pair<std::string, int64_t>> liveCountsByClass();
 
 // Bumped whenever any method table changes; dispatch caches compare against it.
 uint64_t methodGeneration();
