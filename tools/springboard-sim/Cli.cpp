@@ -90,12 +90,12 @@ struct Subcommand {
     std::vector<std::string> positional;
 };
 
-Subcommand addCommand(CLI::App& main, const char* name, const char* help) {
+Subcommand addCommand(CLI::App& cli, const char* name, const char* help) {
     Subcommand c;
-    c.app = main.add_subcommand(name);
+    c.app = cli.add_subcommand(name);
     c.help = help;
     c.app->set_help_flag();
-    // Unknown options and surplus words are reported in our own words (see `extraWord`).
+    // Unknown options and surplus words are reported in our own words (see `rejectExtras`).
     c.app->allow_extras();
     return c;
 }
@@ -121,24 +121,24 @@ void rejectExtras(const Subcommand& c, const std::vector<std::string>& later) {
 }
 
 int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App main("", "springboard-sim");
-    main.set_help_flag();
-    main.allow_extras();
-    // One command a line: a command's words are never taken for another command.
-    main.require_subcommand(0, 1);
-    main.set_version_flag("--version", std::string("springboard-sim ") + TANDRO_VERSION);
+    CLI::App cli("", "springboard-sim");
+    cli.set_help_flag();
+    cli.allow_extras();
+    // At most one command, so in `help run` the word "run" belongs to `help`.
+    cli.require_subcommand(0, 1);
+    cli.set_version_flag("--version", std::string("springboard-sim ") + TANDRO_VERSION);
     bool mainHelp = false;
-    main.add_flag("-h,--help", mainHelp);
+    cli.add_flag("-h,--help", mainHelp);
 
     PlayOptions play;
     std::optional<std::string> outDir, device, ios, root;
     bool asJson = false;
 
-    Subcommand demo = addCommand(main, "demo", kDemoHelp);
+    Subcommand demo = addCommand(cli, "demo", kDemoHelp);
     valueOption(demo, "--out", outDir);
     demo.app->add_flag("--quiet", play.quiet);
 
-    Subcommand run = addCommand(main, "run", kRunHelp);
+    Subcommand run = addCommand(cli, "run", kRunHelp);
     run.app->add_option("file", run.positional);
     valueOption(run, "--out", outDir);
     valueOption(run, "--device", device);
@@ -146,10 +146,10 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
     valueOption(run, "--root", root);
     run.app->add_flag("--quiet", play.quiet);
 
-    Subcommand devices = addCommand(main, "devices", kDevicesHelp);
+    Subcommand devices = addCommand(cli, "devices", kDevicesHelp);
     devices.app->add_flag("--json", asJson);
 
-    Subcommand help = addCommand(main, "help", kMainHelp);
+    Subcommand help = addCommand(cli, "help", kMainHelp);
     help.app->prefix_command();
 
     for (Subcommand* c : {&demo, &run, &devices}) c->app->add_flag("-h,--help", c->askedForHelp);
@@ -157,7 +157,7 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
     // CLI11 takes the words after the program's name, last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
     try {
-        main.parse(reversed);
+        cli.parse(reversed);
     } catch (const CLI::CallForVersion& e) {
         out << e.what() << '\n';
         return 0;
@@ -173,18 +173,16 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
         throw Usage{e.what(), kMainHelp};
     }
 
+    if (mainHelp) {
+        out << kMainHelp;
+        return 0;
+    }
     // Words before the command are an unknown command; words after it belong to it.
-    std::vector<std::string> stray = main.remaining();
-    CLI::App* chosen = main.get_subcommands().empty() ? nullptr : main.get_subcommands().front();
+    std::vector<std::string> stray = cli.remaining();
+    CLI::App* chosen = cli.get_subcommands().empty() ? nullptr : cli.get_subcommands().front();
     if (!stray.empty() && (!chosen || args[1] != chosen->get_name()))
         throw Usage{"unknown command '" + stray.front() + "'", kMainHelp};
-    if (!chosen) {
-        if (mainHelp) {
-            out << kMainHelp;
-            return 0;
-        }
-        throw Usage{"no command given", kMainHelp};
-    }
+    if (!chosen) throw Usage{"no command given", kMainHelp};
 
     if (chosen == help.app) {
         std::vector<std::string> words = help.app->remaining();
