@@ -56,8 +56,12 @@ TEST_F(SessionTest, ExecutesOneLineAtATimeAndShowsItsStateAndScreen) {
     EXPECT_TRUE(recorder.logged("activator.handled"));
     EXPECT_TRUE(recorder.logged("event handled"));
 
-    for (int step = 0; step < 100; ++step) session.execute("wait 0.016", 5 + step);
-    EXPECT_NEAR(session.now(), 1.6, 1e-9);
+    // A live view moves the clock a frame at a time; the transcript keeps that as one wait.
+    for (int frame = 0; frame < 100; ++frame) session.advance(0.016);
+    EXPECT_FALSE(recorder.logged("wait"));
+    session.execute("wait 0.1", 5);
+    EXPECT_NEAR(session.now(), 1.7, 1e-9);
+    EXPECT_THROW(session.advance(-1), sim::ScenarioError);
     Json dump = session.dump();
     EXPECT_EQ(dump.at("controller").at("open"), true);
     EXPECT_EQ(dump.at("springboard").at("running"), Json::array({"com.apple.mobilesafari", "com.apple.MobileSMS"}));
@@ -71,14 +75,13 @@ TEST_F(SessionTest, ExecutesOneLineAtATimeAndShowsItsStateAndScreen) {
     EXPECT_TRUE(recorder.files.empty()) << "pictures in memory write nothing";
 
     // What was done, as a scenario that plays it again.
-    std::string transcript = session.transcript();
-    EXPECT_EQ(transcript.rfind("device \"iPhone 5\" ios \"6.0\"\napps com.apple.mobilesafari com.apple.MobileSMS\n"
-                               "front com.apple.mobilesafari\nactivate\nwait 0.016\n",
-                               0),
-              0u)
-        << transcript;
-    sim::Scenario again = sim::parseScenario(transcript, "again.scn");
-    EXPECT_EQ(again.commands.size(), 104u);
+    EXPECT_EQ(session.transcript(),
+              "device \"iPhone 5\" ios \"6.0\"\napps com.apple.mobilesafari com.apple.MobileSMS\n"
+              "front com.apple.mobilesafari\nactivate\nwait 1.6\nwait 0.1\n");
+    session.advance(0.25);
+    sim::Scenario again = sim::parseScenario(session.transcript(), "again.scn");
+    ASSERT_EQ(again.commands.size(), 7u);
+    EXPECT_EQ(again.commands.back().text, "wait 0.25");
 }
 
 TEST_F(SessionTest, ReportsExpectationsWithTheirLineAndTheValueFound) {

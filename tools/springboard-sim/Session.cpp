@@ -53,6 +53,8 @@ void Session::execute(const Command& c) {
         if (!device_) bootDevice();
         log(clockColumn(platform::now()) + " > " + c.text);
         action(c);
+        if (idle_ > 0) actions_.push_back("wait " + json::formatNumber(idle_));
+        idle_ = 0;
         actions_.push_back(c.text);
     } catch (const CommandError& e) {
         fail(c.line, e.what());
@@ -128,6 +130,7 @@ void Session::bootDevice() {
         std::to_string(libraries) + " librar" + (libraries == 1 ? "y" : "ies") + " loaded");
     screen_.attach();
     actions_.clear();
+    idle_ = 0;
 }
 
 void Session::endDevice() {
@@ -141,6 +144,13 @@ void Session::endDevice() {
 }
 
 double Session::now() const { return device_ ? platform::now() : 0; }
+
+void Session::advance(double seconds) {
+    if (!(seconds >= 0)) fail(0, "the clock runs forward only, not by " + json::formatNumber(seconds) + " s");
+    boot();
+    platform::advance(seconds);
+    idle_ += seconds;
+}
 
 Json Session::dump() {
     boot();
@@ -186,6 +196,7 @@ std::string Session::transcript() const {
     for (const std::string& line : plan_.lines())
         if (line.compare(0, 7, "device ") != 0) text += line + "\n";
     for (const std::string& line : actions_) text += line + "\n";
+    if (idle_ > 0) text += "wait " + json::formatNumber(idle_) + "\n";
     return text;
 }
 

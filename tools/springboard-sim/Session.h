@@ -98,6 +98,9 @@ public:
 
     // The virtual clock; 0 before the boot.
     double now() const;
+    // Moves the clock on, booting first, as a live view does between frames: not logged, and kept
+    // in the transcript as one `wait` for the whole time that passed before the next action.
+    void advance(double seconds);
     // The device's state now, as `dump` writes it (booting first when needed).
     Json dump();
     // The screen now, at `pixelScale` pixels per point (0: the device's pixels), booting first.
@@ -132,6 +135,7 @@ private:
     BootPlan plan_;
     SessionTally tally_;
     std::vector<std::string> actions_;
+    double idle_ = 0;  // time advanced since the last action
     std::unique_ptr<device::TemporaryRoot> tempRoot_;
     std::unique_ptr<device::Device> device_;
     Screen screen_;
