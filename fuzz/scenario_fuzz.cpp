@@ -1,12 +1,12 @@
-// Feeds arbitrary text to the scenario parser and plays whatever it accepts on a simulated device
-// booted with the real Tandro.dylib, exactly as `springboard-sim run` does. Everything a run touches
-// lives in a private temporary folder: the device root (a fresh copy of the package tree per input,
-// made by the runner), the output files and the local files a scenario reads. Each input is bounded
-// so that none runs long or grows large: a cap on lines, on each wait and on the virtual time of the
-// whole run, on recording rates and on captured frames.
+// Feeds arbitrary text to the scenario parser and plays whatever it accepts in a session, on a
+// simulated device booted with the real Tandro.dylib, exactly as `springboard-sim run` does.
+// Everything a run touches lives in a private temporary folder: the device root (a fresh copy of
+// the package tree per input, made by the session), the output files and the local files a
+// scenario reads. Each input is bounded so that none runs long or grows large: a cap on lines, on
+// each wait and on the virtual time of the whole run, on recording rates and on captured frames.
 
-#include "Runner.h"
 #include "Scenario.h"
+#include "Session.h"
 #include "device/Device.h"
 
 #include <algorithm>
@@ -155,15 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!neutralise(scenario)) return -1;
 
-    std::ostringstream sink;
-    sim::RunOptions options;
+    sim::SessionOptions options;
     options.outDir = outputs;
     options.scenarioDir = localFiles;
-    options.out = &sink;
-    options.err = &sink;
-    options.printLog = false;
-    sim::RunResult result = sim::runScenario(scenario, options);
-    if (result.status < 0 || result.status > 2) __builtin_trap();
+    try {
+        sim::Session session(options);
+        session.play(scenario);
+    } catch (const sim::ScenarioError& e) {
+        if (e.message().empty()) __builtin_trap();  // a stop says why
+    } catch (const std::exception&) {
+        // Outside the scenario's lines, as `run` reports it: not a fault of the session.
+    }
 
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(outputs, ec)) fs::remove_all(entry.path(), ec);

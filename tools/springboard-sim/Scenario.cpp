@@ -14,6 +14,16 @@ ScenarioError::ScenarioError(std::string file, int line, const std::string& mess
     : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message),
       file_(std::move(file)), line_(line), message_(message) {}
 
+namespace {
+const std::map<std::string, CommandKind>& commandNames();
+}  // namespace
+
+std::string commandName(CommandKind kind) {
+    for (const auto& [name, k] : commandNames())
+        if (k == kind) return name;
+    return "?";
+}
+
 bool isSetupCommand(CommandKind k) {
     switch (k) {
     case CommandKind::Device: case CommandKind::MissingClass: case CommandKind::Apps:
@@ -187,7 +197,7 @@ Target target(const Token& t) {
     return *parsed;
 }
 
-Command parseLine(const std::vector<Token>& t, const std::string& line, size_t commentAt) {
+Command parseLine(const std::vector<Token>& t) {
     Command c;
     auto it = commandNames().find(t[0].text);
     if (t[0].quoted || it == commandNames().end()) throw LineError("unknown command '" + t[0].text + "'");
@@ -373,7 +383,7 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
             c.expected = std::move(*v);
         } else if (raw.find_first_of(" \t[]{}\",:") == std::string::npos) {
             // A bare word is a string, so identifiers need no quotes.
-            c.expected = json::Value(raw);
+            c.expected = Json(raw);
         } else {
             throw LineError("the value is not JSON: " + error);
         }
@@ -447,18 +457,13 @@ Scenario parseScenario(const std::string& text, const std::string& file) {
     int recordOpen = 0;
     while (std::getline(in, line)) {
         ++number;
+        std::optional<Command> parsed = parseCommand(line, file, number);
+        if (!parsed) continue;
+        Command& c = *parsed;
         try {
-            size_t commentAt = 0;
-            auto tokens = tokenize(line, commentAt);
-            if (tokens.empty()) continue;
-            Command c = parseLine(tokens, line, commentAt);
-            c.line = number;
-            c.text = line.substr(0, commentAt);
-            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
-            while (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
             if (isSetupCommand(c.kind)) {
                 if (firstAction)
-                    throw LineError("setup command '" + tokens[0].text + "' after the first action (line " +
+                    throw LineError("setup command '" + commandName(c.kind) + "' after the first action (line " +
                                     std::to_string(firstAction) + "); setup comes before the device boots");
             } else if (!firstAction) {
                 firstAction = number;
@@ -476,6 +481,22 @@ Scenario parseScenario(const std::string& text, const std::string& file) {
         }
     }
     return s;
+}
+
+std::optional<Command> parseCommand(const std::string& line, const std::string& file, int number) {
+    try {
+        size_t commentAt = 0;
+        auto tokens = tokenize(line, commentAt);
+        if (tokens.empty()) return std::nullopt;
+        Command c = parseLine(tokens);
+        c.line = number;
+        c.text = line.substr(0, commentAt);
+        while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
+        while (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
+        return c;
+    } catch (const LineError& e) {
+        throw ScenarioError(file, number, e.what());
+    }
 }
 
 Scenario loadScenario(const std::string& path) {
