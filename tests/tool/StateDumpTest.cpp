@@ -61,7 +61,7 @@ TEST(StateDump, OpenPanelHasTheDocumentedShape) {
     for (const auto& id : d.at("windows")) EXPECT_TRUE(isView(id));
     int n = 0;
     for (const auto& [id, v] : views.items()) {
-        EXPECT_EQ(id, "v" + std::to_string(++n)) << "ids in tree order";
+        EXPECT_EQ(id, std::string("v").append(std::to_string(++n))) << "ids in tree order";
         for (const char* key : {"class", "frame", "transform", "hidden", "userInteractionEnabled", "superview", "subviews"})
             EXPECT_TRUE(v.contains(key)) << id << " lacks " << key;
         EXPECT_EQ(v.at("frame").size(), 4u);
