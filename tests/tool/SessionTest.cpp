@@ -45,6 +45,8 @@ protected:
 };
 
 TEST_F(SessionTest, ExecutesOneLineAtATimeAndShowsItsStateAndScreen) {
+    session.execute("device ipad-2 ios 5.0", 1);
+    session.execute("device iphone-5\tios 6.0", 1);
     session.execute("apps com.apple.mobilesafari com.apple.MobileSMS", 1);
     session.execute("front com.apple.mobilesafari   # setup only changes the plan", 2);
     EXPECT_FALSE(session.booted());

@@ -101,7 +101,7 @@ void BootPlan::apply(const Command& c, const std::filesystem::path& scenarioDir)
     default:
         throw CommandError("'" + commandName(c.kind) + "' is not a setup command");
     }
-    lines_.push_back(c.text);
+    if (c.kind != CommandKind::Device) lines_.push_back(c.text);
 }
 
 }  // namespace sim

@@ -39,7 +39,8 @@ public:
 
     const device::BootOptions& options() const { return options_; }
     const std::vector<PlacedFile>& files() const { return files_; }
-    // The setup commands applied so far, as written.
+    // The setup commands applied so far, as written, but for `device` lines: what they chose is in
+    // options(), together with whatever was imposed.
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:

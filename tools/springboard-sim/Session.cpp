@@ -193,8 +193,7 @@ void Session::action(const Command& c) {
 std::string Session::transcript() const {
     const device::BootOptions& boot = plan_.options();
     std::string text = "device " + quoted(boot.profile) + " ios " + quoted(boot.systemVersion) + "\n";
-    for (const std::string& line : plan_.lines())
-        if (line.compare(0, 7, "device ") != 0) text += line + "\n";
+    for (const std::string& line : plan_.lines()) text += line + "\n";
     for (const std::string& line : actions_) text += line + "\n";
     if (idle_ > 0) text += "wait " + json::formatNumber(idle_) + "\n";
     return text;
