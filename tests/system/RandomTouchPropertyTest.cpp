@@ -745,6 +745,8 @@ void playIsolated(const Start& start, const std::vector<Step>& steps) {
     RC_FAIL(why.str());
 }
 
+// What RC_GTEST_PROP makes of a property, with a closing tally of what the cases (shrinking runs
+// included) played, for long runs to report.
 TEST(RandomTouch, AnySequenceLeavesNoPanelBehind) {
     const auto started = std::chrono::steady_clock::now();
     tally() = {};
