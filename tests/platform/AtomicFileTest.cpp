@@ -4,6 +4,7 @@
 // write is in tests/system/PreferencesFaultTest.cpp; here is what the writer promises any caller.
 
 #include "support/FaultyFileCalls.h"
+#include "support/Files.h"
 
 #include "platform/AtomicFile.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tandro_test::FaultyFileCalls;
+using test_support::contentsOf;
+using test_support::namesIn;
+using test_support::permissionBits;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -35,24 +39,6 @@ protected:
 
     fs::path at(const std::string& name) const { return dir_ / name; }
     static void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-    static std::string contents(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Every name in `folder`, hidden ones included: a temporary file left behind shows here.
-    static std::vector<std::string> names(const fs::path& folder) {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static unsigned mode(const fs::path& p) {
-        struct stat st {};
-        ::lstat(p.c_str(), &st);
-        return st.st_mode & 07777;
-    }
 
     fs::path dir_;
 };
@@ -87,16 +73,16 @@ TEST_F(AtomicFileTest, AStreamedFileAppearsWholeOnlyWhenCommitted) {
         for (const auto& piece : pieces) {
             ASSERT_TRUE(file.write(piece));
             whole += piece;
-            EXPECT_EQ(contents(at("rec.gif")), "old") << "the old file stays until the commit";
+            EXPECT_EQ(contentsOf(at("rec.gif")), "old") << "the old file stays until the commit";
         }
-        auto during = names(dir_);
+        auto during = namesIn(dir_);
         ASSERT_EQ(during.size(), 2u);
         EXPECT_EQ(during[0][0], '.') << "the file being written is hidden beside the target";
         ASSERT_TRUE(file.commit(&error)) << error;
         EXPECT_FALSE(file.commit(&error)) << "a commit happens once";
     }
-    EXPECT_EQ(contents(at("rec.gif")), whole);
-    EXPECT_EQ(names(dir_), std::vector<std::string>{"rec.gif"});
+    EXPECT_EQ(contentsOf(at("rec.gif")), whole);
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"rec.gif"});
 }
 
 TEST_F(AtomicFileTest, AnAbandonedFileLeavesNothing) {
@@ -113,9 +99,9 @@ TEST_F(AtomicFileTest, AnAbandonedFileLeavesNothing) {
             ASSERT_TRUE(destroyed.begin(at("rec.gif")));
             destroyed.write("unfinished");
         }
-        EXPECT_EQ(names(dir_), old ? std::vector<std::string>{"rec.gif"} : std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir_), old ? std::vector<std::string>{"rec.gif"} : std::vector<std::string>{});
         if (old) {
-            EXPECT_EQ(contents(at("rec.gif")), "old");
+            EXPECT_EQ(contentsOf(at("rec.gif")), "old");
         }
     }
 }
@@ -128,7 +114,7 @@ TEST_F(AtomicFileTest, ANewFileGetsTheUsersModeAndARewriteKeepsTheOldOne) {
             ::umask(mask);
             fs::remove(at("f"));
             ASSERT_TRUE(write(at("f"), "new", nullptr));
-            EXPECT_EQ(mode(at("f")), 0666u & ~mask);
+            EXPECT_EQ(permissionBits(at("f")), 0666u & ~mask);
         }
         ::umask(022);
         for (unsigned kept : {0600u, 0640u, 0755u, 0444u}) {
@@ -137,8 +123,8 @@ TEST_F(AtomicFileTest, ANewFileGetsTheUsersModeAndARewriteKeepsTheOldOne) {
             // The in-place write needs to open the file for writing, which 0444 forbids to a user.
             if (std::string(name) == "in place" && !(kept & 0200) && ::geteuid() != 0) continue;
             ASSERT_TRUE(write(at("f"), "again", nullptr));
-            EXPECT_EQ(mode(at("f")), kept);
-            EXPECT_EQ(contents(at("f")), "again");
+            EXPECT_EQ(permissionBits(at("f")), kept);
+            EXPECT_EQ(contentsOf(at("f")), "again");
         }
         ::chmod(at("f").c_str(), 0644);
     }
@@ -166,13 +152,13 @@ TEST_F(AtomicFileTest, RefusesALinkAFolderOrASpecialFileAtTheName) {
             put(outside, "untouched");
             const fs::path target = at("target");
             c.make(target);
-            const auto before = names(dir_);
+            const auto before = namesIn(dir_);
             const auto type = fs::symlink_status(target).type();
             std::string error;
             EXPECT_FALSE(write(target, "payload", &error));
             EXPECT_NE(error.find(c.words), std::string::npos) << error;
-            EXPECT_EQ(names(dir_), before);
-            EXPECT_EQ(contents(outside), "untouched");
+            EXPECT_EQ(namesIn(dir_), before);
+            EXPECT_EQ(contentsOf(outside), "untouched");
             EXPECT_EQ(fs::symlink_status(target).type(), type);
             fs::remove(target);
         }
@@ -203,9 +189,9 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedTakesTheNewFileBack) {
             EXPECT_FALSE(platform::writeFileAtomically(at("f"), "new", &error));
         }
         EXPECT_EQ(error, "sync folder: Input/output error");
-        EXPECT_EQ(names(dir_), old ? std::vector<std::string>{"f"} : std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir_), old ? std::vector<std::string>{"f"} : std::vector<std::string>{});
         if (old) {
-            EXPECT_EQ(contents(at("f")), "old");
+            EXPECT_EQ(contentsOf(at("f")), "old");
         }
     }
 
@@ -221,8 +207,8 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedTakesTheNewFileBack) {
     FaultyFileCalls noLinks(dir_);
     noLinks.failAt(link, EPERM);
     EXPECT_TRUE(platform::writeFileAtomically(at("f"), "newer"));
-    EXPECT_EQ(contents(at("f")), "newer");
-    EXPECT_EQ(names(dir_), std::vector<std::string>{"f"});
+    EXPECT_EQ(contentsOf(at("f")), "newer");
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"f"});
 }
 
 TEST_F(AtomicFileTest, AFailedStreamSaysWhichStepAndLeavesNothing) {
@@ -238,8 +224,8 @@ TEST_F(AtomicFileTest, AFailedStreamSaysWhichStepAndLeavesNothing) {
     std::string error;
     EXPECT_FALSE(file.commit(&error));
     EXPECT_EQ(error, "write: No space left on device");
-    EXPECT_EQ(names(dir_), std::vector<std::string>{"rec.gif"});
-    EXPECT_EQ(contents(at("rec.gif")), "old");
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"rec.gif"});
+    EXPECT_EQ(contentsOf(at("rec.gif")), "old");
 }
 
 // The model the power-loss tests rely on sees the classic fault: a file renamed into place before
@@ -271,9 +257,9 @@ TEST_F(AtomicFileTest, FilesBeneathARootStayBelowIt) {
     fs::create_symlink(outside / "x", root / "var" / "final-link");
 
     ASSERT_TRUE(platform::writeFileBeneath(root, "/var/mobile/new/deeper/f.plist", "ok"));
-    EXPECT_EQ(contents(root / "var/mobile/new/deeper/f.plist"), "ok");
+    EXPECT_EQ(contentsOf(root / "var/mobile/new/deeper/f.plist"), "ok");
     ASSERT_TRUE(platform::writeFileBeneath(root, "var//./mobile/g", "ok"));
-    EXPECT_EQ(contents(root / "var/mobile/g"), "ok");
+    EXPECT_EQ(contentsOf(root / "var/mobile/g"), "ok");
 
     struct Case {
         const char* path;

@@ -5,6 +5,7 @@
 // and the notice is due exactly when the old one is there.
 
 #include "support/FaultyFileCalls.h"
+#include "support/Files.h"
 #include "support/SystemFixture.h"
 
 #include "springboard/SBControllers.h"
@@ -62,22 +63,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::vector<std::string> folderNames() {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        return test_support::namesIn(folder());
     }
 
-    // A successful unlock after a lock; how many alerts it put on screen.
-    static size_t unlock() {
-        size_t before = uikit::alertsOnScreen().size();
-        SBAwayController::sharedAwayController()->pressLockButton();
-        SBAwayController::sharedAwayController()->unlock();
-        return uikit::alertsOnScreen().size() - before;
-    }
-    static void dismissAlerts() {
-        for (const auto& alert : uikit::alertsOnScreen()) alert.alert->dismissWithClickedButtonIndexAnimated(0, NO);
-    }
 
     // The calls of one write without faults from `start`, and the file it leaves.
     std::pair<std::vector<std::string>, std::string> cleanWrite(const Start& start) {
