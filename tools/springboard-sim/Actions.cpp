@@ -57,6 +57,18 @@ void touch(const Command& c) {
         uikit::touch::drag(from, c.dx, c.dy, c.number, steps);
         break;
     }
+    case CommandKind::Touch: {
+        std::vector<CGPoint> points;
+        for (const auto& [x, y] : c.points) points.push_back({CGFloat(x), CGFloat(y)});
+        if (c.name == "down") {
+            uikit::touch::down(points);
+        } else {
+            if (!uikit::touch::isTouching()) throw CommandError("'touch " + c.name + "' without a 'touch down' before it");
+            if (c.name == "move") uikit::touch::move(points);
+            else uikit::touch::up(points);
+        }
+        break;
+    }
     default: throw CommandError("'" + commandName(c.kind) + "' is not a touch");
     }
 }

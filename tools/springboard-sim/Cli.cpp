@@ -1,9 +1,11 @@
 #include "Cli.h"
 
 #include "Commands.h"
+#include "serve/Serve.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <iostream>
 
 namespace sim {
@@ -19,6 +21,7 @@ const char* const kMainHelp =
     "  springboard-sim demo [--out DIR]          play the built-in demo, write pictures and a recording\n"
     "  springboard-sim run FILE [options]        play a scenario file\n"
     "  springboard-sim devices [--json]          list the device profiles\n"
+    "  springboard-sim serve [options]           the device live in a browser page, touched with the mouse\n"
     "  springboard-sim COMMAND --help            help for one command\n"
     "  springboard-sim --version                 print the version\n"
     "\n"
@@ -26,6 +29,7 @@ const char* const kMainHelp =
     "  springboard-sim demo --out demo-out\n"
     "  springboard-sim run scenarios/open-and-settle.scn\n"
     "  springboard-sim run my.scn --device ipad-mini --ios 5.1.1 --out shots\n"
+    "  springboard-sim serve --open\n"
     "\n"
     "exit status: 0 success, 1 an expectation failed, 2 an error (bad command line or scenario)\n";
 
@@ -76,6 +80,31 @@ const char* const kDevicesHelp =
     "examples:\n"
     "  springboard-sim devices\n"
     "  springboard-sim devices --json\n";
+
+const char* const kServeHelp =
+    "usage: springboard-sim serve [--device NAME] [--ios VERSION] [--port N] [--host ADDR] [--root DIR] [--open]\n"
+    "\n"
+    "Boots the device and serves it live in a web page: the screen at its own pixels, touched with\n"
+    "the mouse (a click taps, a press holds, a drag drags, Alt adds a mirrored second finger), the\n"
+    "Activator deliveries, lock, now playing, a clock that runs slow, pauses and steps, an inspector,\n"
+    "and a recorder that downloads what was done as a scenario for `run`. Prints the page's address\n"
+    "and serves until interrupted (Ctrl-C).\n"
+    "\n"
+    "options:\n"
+    "  --device NAME    device profile to boot first (see `springboard-sim devices`)\n"
+    "  --ios VERSION    its system version (e.g. 5.1.1, 6.0)\n"
+    "  --port N         port to listen on (default 8080; 0 takes any free port)\n"
+    "  --host ADDR      address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --root DIR       use this folder as the device root instead of a fresh copy of the package\n"
+    "  --open           also open the page in the system's browser\n"
+    "\n"
+    "Exposing the page (--host 0.0.0.0 or another address) lets anyone who can reach the port drive\n"
+    "the device and read what it holds, its files included: there is no password. Requests that do\n"
+    "not name this server (another site's page, a rebinding DNS name) are refused either way.\n"
+    "\n"
+    "examples:\n"
+    "  springboard-sim serve --open\n"
+    "  springboard-sim serve --device ipad-2 --ios 5.1 --port 0\n";
 
 struct Usage {
     std::string message;
@@ -149,10 +178,20 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
     Subcommand devices = addCommand(cli, "devices", kDevicesHelp);
     devices.app->add_flag("--json", asJson);
 
+    Subcommand serve = addCommand(cli, "serve", kServeHelp);
+    std::optional<std::string> port, host;
+    bool openBrowser = false;
+    valueOption(serve, "--device", device);
+    valueOption(serve, "--ios", ios);
+    valueOption(serve, "--root", root);
+    valueOption(serve, "--port", port);
+    valueOption(serve, "--host", host);
+    serve.app->add_flag("--open", openBrowser);
+
     Subcommand help = addCommand(cli, "help", kMainHelp);
     help.app->prefix_command();
 
-    for (Subcommand* c : {&demo, &run, &devices}) c->app->add_flag("-h,--help", c->askedForHelp);
+    for (Subcommand* c : {&demo, &run, &devices, &serve}) c->app->add_flag("-h,--help", c->askedForHelp);
 
     // CLI11 takes the words after the program's name, last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
@@ -166,7 +205,7 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
         std::string what = e.what();
         std::string option = what.substr(0, what.find(':'));
         const char* text = kMainHelp;
-        for (Subcommand* c : {&demo, &run, &devices})
+        for (Subcommand* c : {&demo, &run, &devices, &serve})
             if (c->app->parsed()) text = c->help;
         throw Usage{"'" + option + "' needs a value", text};
     } catch (const CLI::ParseError& e) {
@@ -190,7 +229,7 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
             out << kMainHelp;
             return 0;
         }
-        for (Subcommand* c : {&demo, &run, &devices}) {
+        for (Subcommand* c : {&demo, &run, &devices, &serve}) {
             if (c->app->get_name() == words.front()) {
                 out << c->help;
                 return 0;
@@ -206,6 +245,32 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
             return 0;
         }
         return devicesCommand(asJson, out);
+    }
+    if (chosen == serve.app) {
+        rejectExtras(serve, stray);
+        if (serve.askedForHelp) {
+            out << kServeHelp;
+            return 0;
+        }
+        checkValue(device, "--device", serve);
+        checkValue(ios, "--ios", serve);
+        checkValue(root, "--root", serve);
+        checkValue(port, "--port", serve);
+        checkValue(host, "--host", serve);
+        serve::ServeOptions options;
+        options.live.device = device;
+        options.live.ios = ios;
+        if (root) options.live.root = std::filesystem::path(*root);
+        if (host) options.host = *host;
+        if (port) {
+            unsigned p = 0;
+            auto res = std::from_chars(port->data(), port->data() + port->size(), p);
+            if (res.ec != std::errc() || res.ptr != port->data() + port->size() || p > 65535)
+                throw Usage{"'--port' is a number from 0 to 65535, found '" + *port + "'", kServeHelp};
+            options.port = p;
+        }
+        options.open = openBrowser;
+        return serve::serveCommand(options, out, err);
     }
     if (chosen == demo.app) {
         rejectExtras(demo, stray);

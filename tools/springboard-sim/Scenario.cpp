@@ -146,7 +146,7 @@ const std::map<std::string, CommandKind>& commandNames() {
         {"deactivate", CommandKind::Deactivate}, {"abort", CommandKind::Abort},
         {"other-listener", CommandKind::OtherListener}, {"wait", CommandKind::Wait},
         {"tap", CommandKind::Tap}, {"hold", CommandKind::Hold}, {"press", CommandKind::Press},
-        {"release", CommandKind::Release}, {"drag", CommandKind::Drag}, {"lock", CommandKind::Lock},
+        {"release", CommandKind::Release}, {"drag", CommandKind::Drag}, {"touch", CommandKind::Touch}, {"lock", CommandKind::Lock},
         {"unlock", CommandKind::Unlock}, {"screenshot", CommandKind::Screenshot},
         {"record", CommandKind::Record}, {"stop", CommandKind::Stop}, {"dump", CommandKind::Dump},
         {"expect", CommandKind::Expect}, {"capture", CommandKind::Capture}, {"sheet", CommandKind::Sheet},
@@ -321,6 +321,20 @@ Command parseLine(const std::vector<Token>& t) {
         c.number = t.size() == 5 ? seconds(t[4].text) : 0.3;
         if (t.size() == 5 && c.number <= 0) throw LineError("a drag takes some time, found '" + t[4].text + "'");
         break;
+    case CommandKind::Touch: {
+        // One event of a touch sequence, each finger at a point; the clock moves only by `wait`,
+        // so a recorded finger replays at the very instants it moved.
+        if (t.size() < 3 || (t[1].text != "down" && t[1].text != "move" && t[1].text != "up"))
+            throw LineError("usage: touch down|move|up X,Y [X,Y ...]");
+        if (t.size() - 2 > 5) throw LineError("at most 5 fingers touch at once");
+        c.name = t[1].text;
+        for (size_t i = 2; i < t.size(); ++i) {
+            Target p = target(t[i]);
+            if (p.kind != Target::Kind::Point) throw LineError("a touch is at a point X,Y, found '" + t[i].text + "'");
+            c.points.emplace_back(p.x, p.y);
+        }
+        break;
+    }
     case CommandKind::Screenshot:
         arity(t, 1, 1, "screenshot FILE");
         c.name = outputFile(t[1]);

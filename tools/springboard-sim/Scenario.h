@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -48,7 +49,7 @@ enum class CommandKind {
     // setup
     Device, MissingClass, Apps, Name, Front, Playing, OrientationLock, Brightness, Torch, File,
     // actions
-    Activate, Deactivate, Abort, OtherListener, Wait, Tap, Hold, Press, Release, Drag, Lock, Unlock,
+    Activate, Deactivate, Abort, OtherListener, Wait, Tap, Hold, Press, Release, Drag, Touch, Lock, Unlock,
     Screenshot, Record, Stop, Dump, Expect, Capture, Sheet, Media,
 };
 
@@ -71,6 +72,8 @@ struct Command {
     double every = 0;                // capture: interval
     int count = 1;                   // tap: fingers; sheet: columns
     Target target;
+    // touch: the fingers' points, in screen points, for its phase in `name` (down, move, up)
+    std::vector<std::pair<double, double>> points;
     ExpectOp op = ExpectOp::Exists;
     Json expected;
 };

@@ -175,7 +175,8 @@ void Session::action(const Command& c) {
     case CommandKind::Hold:
     case CommandKind::Press:
     case CommandKind::Release:
-    case CommandKind::Drag: touch(c); break;
+    case CommandKind::Drag:
+    case CommandKind::Touch: touch(c); break;
     case CommandKind::Lock:
     case CommandKind::Unlock: useLock(c.kind); break;
     case CommandKind::Media: changeMedia(c, options_.scenarioDir); break;

@@ -1,0 +1,231 @@
+// The live device: one WebSocket carries the page's messages (JSON) and the screen's frames
+// (binary: the virtual instant as a little-endian double, then a PNG at the device's pixels).
+'use strict';
+
+const live = (() => {
+  const screenCanvas = document.getElementById('screen');
+  const overlay = document.getElementById('overlay');
+  const ctx = screenCanvas.getContext('2d');
+  const octx = overlay.getContext('2d');
+  const clockText = document.getElementById('clock');
+  const messageText = document.getElementById('message');
+
+  const state = { status: null, frameTime: 0, statusAt: performance.now(), connected: false };
+  // Figures the browser tests and the measurements read.
+  const stats = { frames: 0, firstFrameAt: 0, lastFrameAt: 0, inputSentAt: 0, latencies: [] };
+  const listeners = {};
+  const pending = new Map();
+  let nextId = 1;
+  let ws = null;
+  let drawing = Promise.resolve();
+  let newestFrame = 0;
+
+  function on(type, fn) { (listeners[type] = listeners[type] || []).push(fn); }
+  function emit(type, msg) { for (const fn of listeners[type] || []) fn(msg); }
+
+  function say(text) { messageText.textContent = text || ''; }
+
+  function connect() {
+    ws = new WebSocket(`ws://${location.host}/ws`);
+    ws.binaryType = 'arraybuffer';
+    ws.onopen = () => { state.connected = true; say(''); emit('open'); };
+    ws.onclose = () => {
+      state.connected = false;
+      say('disconnected from the device; reload the page when the server runs again');
+    };
+    ws.onmessage = (e) => {
+      if (typeof e.data !== 'string') return frame(e.data);
+      const msg = JSON.parse(e.data);
+      if (msg.id !== undefined && pending.has(msg.id)) {
+        const resolve = pending.get(msg.id);
+        pending.delete(msg.id);
+        resolve(msg);
+      }
+      if (msg.type === 'status') setStatus(msg);
+      if (msg.type === 'error' && msg.id === undefined) say(msg.message);
+      emit(msg.type, msg);
+    };
+  }
+
+  function send(msg) {
+    if (ws && ws.readyState === WebSocket.OPEN) ws.send(JSON.stringify(msg));
+  }
+
+  // A message whose reply is awaited; an error reply is shown and passed on.
+  function request(msg) {
+    const id = nextId++;
+    return new Promise((resolve) => {
+      pending.set(id, (reply) => {
+        if (reply.type === 'error') say(reply.message);
+        resolve(reply);
+      });
+      send({ ...msg, id });
+    });
+  }
+
+  function setStatus(s) {
+    const resized = !state.status || !state.status.screen || !s.screen ||
+      state.status.screen.width !== s.screen.width || state.status.screen.height !== s.screen.height ||
+      state.status.screen.scale !== s.screen.scale;
+    state.status = s;
+    state.statusAt = performance.now();
+    state.frameTime = s.time;
+    if (resized && s.screen) size(s.screen);
+    for (const b of document.querySelectorAll('#speeds button'))
+      b.classList.toggle('on', Number(b.dataset.speed) === s.speed);
+    document.getElementById('pause').textContent = s.paused ? 'Run' : 'Pause';
+  }
+
+  // The canvas holds the device's pixels; its CSS size is the screen in points, so a high-density
+  // display shows every pixel sharp.
+  function size(screen) {
+    const w = Math.round(screen.width * screen.scale), h = Math.round(screen.height * screen.scale);
+    for (const c of [screenCanvas, overlay]) {
+      c.width = w; c.height = h;
+      c.style.width = screen.width + 'px';
+      c.style.height = screen.height + 'px';
+    }
+  }
+
+  function frame(buffer) {
+    const time = new DataView(buffer, 0, 8).getFloat64(0, true);
+    const blob = new Blob([new Uint8Array(buffer, 8)], { type: 'image/png' });
+    const serial = ++newestFrame;
+    drawing = drawing.then(() => createImageBitmap(blob)).then((bitmap) => {
+      // A frame that a newer one overtook while decoding is dropped.
+      if (serial === newestFrame) {
+        if (screenCanvas.width !== bitmap.width || screenCanvas.height !== bitmap.height) {
+          screenCanvas.width = overlay.width = bitmap.width;
+          screenCanvas.height = overlay.height = bitmap.height;
+        }
+        ctx.drawImage(bitmap, 0, 0);
+        state.frameTime = time;
+        state.statusAt = performance.now();
+        const now = performance.now();
+        if (!stats.frames) stats.firstFrameAt = now;
+        stats.frames++;
+        stats.lastFrameAt = now;
+        if (stats.inputSentAt) {
+          stats.latencies.push(now - stats.inputSentAt);
+          if (stats.latencies.length > 1000) stats.latencies.shift();
+          stats.inputSentAt = 0;
+        }
+        emit('frame', { time });
+      }
+      bitmap.close();
+    }).catch(() => {});
+  }
+
+  // The clock shown runs between frames at the device's speed.
+  function showClock() {
+    const s = state.status;
+    let t = state.frameTime;
+    if (s && !s.paused) t += (performance.now() - state.statusAt) / 1000 * s.speed;
+    if (s && s.paused) t = Math.max(state.frameTime, s.time);
+    clockText.textContent = t.toFixed(3) + ' s';
+    requestAnimationFrame(showClock);
+  }
+  requestAnimationFrame(showClock);
+
+  // --- touches ---------------------------------------------------------------------------------
+
+  const fingers = new Map();  // pointerId -> point
+  let mirrored = false;       // the sequence in progress is an Alt two-finger touch
+
+  function pointOf(e) {
+    const s = state.status && state.status.screen;
+    const r = screenCanvas.getBoundingClientRect();
+    const w = s ? s.width : r.width, h = s ? s.height : r.height;
+    const x = Math.min(Math.max((e.clientX - r.left) * w / r.width, 0), w);
+    const y = Math.min(Math.max((e.clientY - r.top) * h / r.height, 0), h);
+    return [Math.round(x * 100) / 100, Math.round(y * 100) / 100];
+  }
+
+  function mirror(p) {
+    const s = state.status.screen;
+    return [Math.round((s.width - p[0]) * 100) / 100, Math.round((s.height - p[1]) * 100) / 100];
+  }
+
+  function points() {
+    const list = [...fingers.values()];
+    return mirrored ? [list[0], mirror(list[0])] : list;
+  }
+
+  function showFingers(list) {
+    const s = state.status && state.status.screen;
+    octx.clearRect(0, 0, overlay.width, overlay.height);
+    if (!s) return;
+    emit('overlay', octx);
+    for (const [x, y] of list) {
+      octx.beginPath();
+      octx.arc(x * s.scale, y * s.scale, 14 * s.scale, 0, 2 * Math.PI);
+      octx.fillStyle = 'rgba(128,128,128,0.45)';
+      octx.fill();
+      octx.strokeStyle = 'rgba(255,255,255,0.8)';
+      octx.lineWidth = s.scale;
+      octx.stroke();
+    }
+  }
+
+  function touch(phase, list) {
+    stats.inputSentAt = performance.now();
+    send({ type: 'touch', phase, points: list });
+    emit('touch', { phase, points: list });
+  }
+
+  screenCanvas.addEventListener('pointerdown', (e) => {
+    if (!state.status || !state.status.screen) return;
+    if (e.shiftKey) { emit('pick', pointOf(e)); return; }
+    e.preventDefault();
+    screenCanvas.setPointerCapture(e.pointerId);
+    const first = fingers.size === 0;
+    fingers.set(e.pointerId, pointOf(e));
+    if (first) mirrored = e.altKey;
+    else mirrored = false;
+    const list = points();
+    // A further finger joins the touch in progress rather than starting another.
+    touch(first ? 'down' : 'move', list);
+    showFingers(list);
+  });
+  screenCanvas.addEventListener('pointermove', (e) => {
+    if (!fingers.has(e.pointerId)) return;
+    const p = pointOf(e);
+    const old = fingers.get(e.pointerId);
+    if (old[0] === p[0] && old[1] === p[1]) return;
+    fingers.set(e.pointerId, p);
+    const list = points();
+    touch('move', list);
+    showFingers(list);
+  });
+  function lift(e) {
+    if (!fingers.has(e.pointerId)) return;
+    fingers.set(e.pointerId, pointOf(e));
+    const list = points();
+    if (fingers.size === 1) {
+      touch('up', list);
+      fingers.clear();
+      mirrored = false;
+      showFingers([]);
+    } else {
+      fingers.delete(e.pointerId);
+      const rest = points();
+      touch('move', rest);
+      showFingers(rest);
+    }
+  }
+  screenCanvas.addEventListener('pointerup', lift);
+  screenCanvas.addEventListener('pointercancel', lift);
+  screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // --- clock controls --------------------------------------------------------------------------
+
+  for (const b of document.querySelectorAll('#speeds button'))
+    b.addEventListener('click', () => request({ type: 'clock', speed: Number(b.dataset.speed) }));
+  document.getElementById('pause').addEventListener('click', () =>
+    request({ type: 'clock', paused: !(state.status && state.status.paused) }));
+  document.getElementById('step').addEventListener('click', () => request({ type: 'step' }));
+
+  connect();
+  return { state, stats, on, send, request, say, showFingers, screenCanvas, overlay };
+})();
+window.live = live;

@@ -1,0 +1,93 @@
+#pragma once
+// The device behind the live page: a Session driven by the page's messages and by the wall clock.
+// It knows nothing of the network, so it can be tested and measured on its own; the server only
+// carries its messages and frames. Every message is validated here (size, type, range) and gets
+// an answer: whatever a page sends, the device keeps running.
+
+#include "Session.h"
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim::serve {
+
+struct LiveOptions {
+    std::optional<std::string> device;          // the profile to boot first (default: the plan's)
+    std::optional<std::string> ios;             // its system version
+    std::optional<std::filesystem::path> root;  // an existing device root; else a fresh copy per boot
+};
+
+// The largest message a page may send; more is refused unread by the server.
+constexpr size_t kMaxMessageBytes = 64 * 1024;
+// Setup lines a boot message may carry.
+constexpr size_t kMaxSetupLines = 200;
+
+// One picture of the screen as the page gets it.
+struct Frame {
+    double time = 0;  // the virtual instant it shows
+    int width = 0, height = 0;
+    std::vector<uint8_t> png;
+};
+
+class LiveDevice {
+public:
+    explicit LiveDevice(LiveOptions options);
+    ~LiveDevice();
+    LiveDevice(const LiveDevice&) = delete;
+    LiveDevice& operator=(const LiveDevice&) = delete;
+
+    // A message from the page; returns the replies meant for its sender, as JSON texts. Never
+    // throws for anything the page can send.
+    std::vector<std::string> handle(std::string_view message);
+
+    // Real time has passed: the virtual clock follows at the chosen speed unless paused.
+    void elapse(double realSeconds);
+
+    // The screen, when it may have changed since the last frame taken; nothing when it has not.
+    // `force` gives one whatever changed (a page that has just connected).
+    std::optional<Frame> frame(bool force = false);
+
+    // Messages for every page (the status, the event log as it grows), as JSON texts.
+    std::vector<std::string> takeBroadcasts();
+
+    // The clock, the speed and the device, as the page shows them.
+    Json status() const;
+
+    Session& session() { return session_; }
+
+private:
+    class Observer;
+
+    Json dispatch(const Json& message);
+    Json runLine(const Json& message);
+    Json touch(const Json& message);
+    Json setClock(const Json& message);
+    Json step();
+    Json bootInto(const Json& message);
+    Json transcript();
+    void rebuildPlan(const std::string& device, const std::string& ios, const std::vector<Command>& setup);
+    void moveClock(double virtualSeconds);
+    void changed();
+    void statusChanged();
+
+    LiveOptions options_;
+    std::unique_ptr<Observer> observer_;
+    Session session_;
+    double speed_ = 1;
+    bool paused_ = false;
+    double owedMicros_ = 0;      // virtual time not yet moved, below a microsecond
+    double waitLeft_ = -1;       // a played `wait` running on the live clock; negative: none
+    int waitLine_ = 0;
+    bool dirty_ = true;          // something was done since the last frame
+    double lastFrameTime_ = -1;
+    std::vector<uint32_t> lastPixels_;
+    std::vector<std::string> setupLines_;  // of the running boot, as the page's setup panel shows them
+    std::deque<std::string> broadcasts_;
+};
+
+}  // namespace sim::serve

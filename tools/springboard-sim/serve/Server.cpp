@@ -1,0 +1,380 @@
+// The HTTP and WebSocket side of `serve`. Everything runs on one thread: the device is a single
+// simulated process, so its messages, its clock and its frames take turns on one io_context.
+
+#include "serve/PageAssets.h"
+#include "serve/Serve.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <set>
+
+extern char** environ;
+
+namespace sim::serve {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+// The page asks for a frame at most this often.
+constexpr auto kTick = std::chrono::microseconds(16667);
+// A request is a GET of a page file or an upgrade: headers only.
+constexpr size_t kMaxRequestBytes = 16 * 1024;
+
+class Server;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(websocket::stream<beast::tcp_stream> ws, Server& server) : ws_(std::move(ws)), server_(server) {}
+
+    void start(http::request<http::string_body> request);
+    void sendText(std::string text);
+    // A newer frame replaces one still waiting: a slow page skips frames instead of queueing them.
+    void sendFrame(std::shared_ptr<const std::string> frame);
+    void close();
+    bool open() const { return open_; }
+
+private:
+    void read();
+    void writeNext();
+
+    websocket::stream<beast::tcp_stream> ws_;
+    Server& server_;
+    beast::flat_buffer buffer_;
+    std::deque<std::shared_ptr<const std::string>> texts_;
+    std::shared_ptr<const std::string> frame_;
+    bool writing_ = false;
+    bool open_ = false;
+};
+
+class Server {
+public:
+    Server(asio::io_context& io, LiveDevice& live, const ServeOptions& options, tcp::endpoint endpoint)
+        : io_(io), live_(live), options_(options), acceptor_(io), timer_(io), signals_(io, SIGINT, SIGTERM) {
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(asio::socket_base::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen();
+        port_ = acceptor_.local_endpoint().port();
+    }
+
+    unsigned port() const { return port_; }
+
+    void start() {
+        accept();
+        last_ = Clock::now();
+        tick();
+        signals_.async_wait([this](beast::error_code, int) { stop(); });
+    }
+
+    void stop() {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        timer_.cancel();
+        for (auto& c : std::set<std::shared_ptr<Connection>>(connections_)) c->close();
+        connections_.clear();
+        io_.stop();
+    }
+
+    // A message from a page: its replies to it, then whatever every page should see.
+    void received(const std::shared_ptr<Connection>& from, const std::string& text) {
+        catchUp();
+        for (std::string& reply : live_.handle(text)) from->sendText(std::move(reply));
+        // Input is shown at once rather than at the next tick.
+        publish(false);
+    }
+
+    void joined(const std::shared_ptr<Connection>& c) {
+        connections_.insert(c);
+        c->sendText(json::write(live_.status(), 0));
+        if (auto f = live_.frame(true)) c->sendFrame(pack(*f));
+    }
+    void left(const std::shared_ptr<Connection>& c) { connections_.erase(c); }
+
+    bool hostOk(const std::string& host) const { return hostAllowed(host, options_.host, port_); }
+
+private:
+    void accept() {
+        acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+            if (ec) return;  // closed on the way out
+            serveHttp(std::make_shared<beast::tcp_stream>(std::move(socket)));
+            accept();
+        });
+    }
+
+    void serveHttp(std::shared_ptr<beast::tcp_stream> stream) {
+        auto buffer = std::make_shared<beast::flat_buffer>();
+        auto parser = std::make_shared<http::request_parser<http::string_body>>();
+        parser->header_limit(kMaxRequestBytes);
+        parser->body_limit(kMaxRequestBytes);
+        stream->expires_after(std::chrono::seconds(30));
+        http::async_read(*stream, *buffer, *parser,
+                         [this, stream, buffer, parser](beast::error_code ec, size_t) {
+                             if (ec) return;
+                             respond(stream, buffer, parser->release());
+                         });
+    }
+
+    void respond(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<beast::flat_buffer> buffer,
+                 http::request<http::string_body> req) {
+        std::string host(req[http::field::host]);
+        std::string origin(req[http::field::origin]);
+        bool upgrade = websocket::is_upgrade(req);
+        // A page from elsewhere may still make a browser send requests here; they are refused
+        // before anything is done, and a WebSocket must come from this server's own page.
+        if (!hostOk(host) || (!origin.empty() && !originAllowed(origin, host)) || (upgrade && origin.empty()))
+            return reply(stream, buffer, req, http::status::forbidden, "text/plain", "refused: not this server's page\n");
+        if (upgrade) {
+            if (std::string_view(req.target().data(), req.target().size()) != "/ws") return reply(stream, buffer, req, http::status::not_found, "text/plain", "not found\n");
+            stream->expires_never();
+            websocket::stream<beast::tcp_stream> ws(std::move(*stream));
+            auto c = std::make_shared<Connection>(std::move(ws), *this);
+            c->start(std::move(req));
+            return;
+        }
+        if (req.method() != http::verb::get && req.method() != http::verb::head)
+            return reply(stream, buffer, req, http::status::method_not_allowed, "text/plain", "GET only\n");
+        std::string_view target(req.target().data(), req.target().size());
+        target = target.substr(0, target.find('?'));
+        if (target == "/") target = "/index.html";
+        for (const PageAsset& a : pageAssets())
+            if (a.path == target) return reply(stream, buffer, req, http::status::ok, a.contentType, a.bytes);
+        reply(stream, buffer, req, http::status::not_found, "text/plain", "not found\n");
+    }
+
+    void reply(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<beast::flat_buffer> buffer,
+               const http::request<http::string_body>& req, http::status status, std::string_view type,
+               std::string_view body) {
+        auto res = std::make_shared<http::response<http::string_body>>(status, req.version());
+        res->set(http::field::server, "springboard-sim");
+        res->set(http::field::content_type, std::string(type));
+        res->set(http::field::cache_control, "no-store");
+        res->set("X-Content-Type-Options", "nosniff");
+        // The page loads only itself: no script, style or font from anywhere else.
+        res->set("Content-Security-Policy",
+                 "default-src 'self'; img-src 'self' blob: data:; connect-src 'self'; style-src 'self'; "
+                 "script-src 'self'; frame-ancestors 'none'");
+        res->keep_alive(req.keep_alive() && status == http::status::ok);
+        if (req.method() != http::verb::head) res->body() = std::string(body);
+        res->prepare_payload();
+        if (req.method() == http::verb::head) res->content_length(body.size());
+        http::async_write(*stream, *res, [this, stream, buffer, res](beast::error_code ec, size_t) {
+            if (ec || !res->keep_alive()) {
+                beast::error_code ignored;
+                stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            serveHttp(stream);
+        });
+    }
+
+    void tick() {
+        timer_.expires_after(kTick);
+        timer_.async_wait([this](beast::error_code ec) {
+            if (ec) return;
+            catchUp();
+            publish(false);
+            tick();
+        });
+    }
+
+    void catchUp() {
+        auto now = Clock::now();
+        live_.elapse(std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+
+    void publish(bool force) {
+        std::vector<std::string> messages = live_.takeBroadcasts();
+        if (connections_.empty()) return;
+        for (auto& c : connections_)
+            for (const auto& m : messages) c->sendText(m);
+        if (auto f = live_.frame(force)) {
+            auto packed = pack(*f);
+            for (auto& c : connections_) c->sendFrame(packed);
+        }
+    }
+
+    // A frame on the wire: the virtual instant it shows (8 bytes, little-endian double), then the PNG.
+    static std::shared_ptr<const std::string> pack(const Frame& f) {
+        auto s = std::make_shared<std::string>(8 + f.png.size(), '\0');
+        double t = f.time;
+        std::memcpy(s->data(), &t, 8);
+        std::memcpy(s->data() + 8, f.png.data(), f.png.size());
+        return s;
+    }
+
+    asio::io_context& io_;
+    LiveDevice& live_;
+    const ServeOptions& options_;
+    tcp::acceptor acceptor_;
+    asio::steady_timer timer_;
+    asio::signal_set signals_;
+    unsigned port_ = 0;
+    Clock::time_point last_;
+    std::set<std::shared_ptr<Connection>> connections_;
+};
+
+void Connection::start(http::request<http::string_body> request) {
+    ws_.read_message_max(kMaxMessageBytes);
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+        if (ec) return;
+        self->open_ = true;
+        self->server_.joined(self);
+        self->read();
+    });
+}
+
+void Connection::read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+        if (ec) {
+            // Closed, or a message over the limit: the connection goes, the device stays.
+            self->open_ = false;
+            self->server_.left(self);
+            return;
+        }
+        std::string text = beast::buffers_to_string(self->buffer_.data());
+        self->buffer_.consume(self->buffer_.size());
+        if (!self->ws_.got_text())
+            self->sendText(R"({"type":"error","message":"messages are JSON text, not binary"})");
+        else
+            self->server_.received(self, text);
+        self->read();
+    });
+}
+
+void Connection::sendText(std::string text) {
+    if (!open_) return;
+    texts_.push_back(std::make_shared<const std::string>(std::move(text)));
+    writeNext();
+}
+
+void Connection::sendFrame(std::shared_ptr<const std::string> frame) {
+    if (!open_) return;
+    frame_ = std::move(frame);
+    writeNext();
+}
+
+void Connection::writeNext() {
+    if (writing_ || !open_) return;
+    std::shared_ptr<const std::string> next;
+    bool binary = false;
+    if (!texts_.empty()) {
+        next = std::move(texts_.front());
+        texts_.pop_front();
+    } else if (frame_) {
+        next = std::move(frame_);
+        frame_.reset();
+        binary = true;
+    } else {
+        return;
+    }
+    writing_ = true;
+    ws_.binary(binary);
+    ws_.async_write(asio::buffer(*next), [self = shared_from_this(), next](beast::error_code ec, size_t) {
+        self->writing_ = false;
+        if (ec) {
+            self->open_ = false;
+            return;
+        }
+        self->writeNext();
+    });
+}
+
+void Connection::close() {
+    if (!open_) return;
+    open_ = false;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+}
+
+// The system's browser, when it has one.
+void openBrowser(const std::string& url, std::ostream& out) {
+    for (const char* program : {"xdg-open", "sensible-browser"}) {
+        std::string path;
+        const char* paths = std::getenv("PATH");
+        std::string all = paths ? paths : "/usr/bin:/bin";
+        for (size_t start = 0; start <= all.size();) {
+            size_t end = all.find(':', start);
+            if (end == std::string::npos) end = all.size();
+            std::string candidate = all.substr(start, end - start) + "/" + program;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                path = candidate;
+                break;
+            }
+            start = end + 1;
+        }
+        if (path.empty()) continue;
+        char* argv[] = {const_cast<char*>(program), const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) {
+            out << "opened the page with " << program << '\n';
+            return;
+        }
+    }
+    out << "no browser to open here (neither xdg-open nor sensible-browser); open the address by hand\n";
+}
+
+}  // namespace
+
+int serveCommand(const ServeOptions& options, std::ostream& out, std::ostream& err) {
+    asio::io_context io;
+    beast::error_code ec;
+    auto address = asio::ip::make_address(options.host == "localhost" ? "127.0.0.1" : options.host, ec);
+    if (ec) {
+        err << "springboard-sim: --host: '" << options.host << "' is not an IP address\n";
+        return 2;
+    }
+    if (options.port > 65535) {
+        err << "springboard-sim: --port: " << options.port << " is not a port\n";
+        return 2;
+    }
+    std::unique_ptr<LiveDevice> live;
+    try {
+        live = std::make_unique<LiveDevice>(options.live);
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 2;
+    }
+    std::unique_ptr<Server> server;
+    try {
+        server = std::make_unique<Server>(io, *live, options, tcp::endpoint(address, options.port));
+    } catch (const boost::system::system_error& e) {
+        err << "springboard-sim: cannot listen on " << options.host << ":" << options.port << ": " << e.code().message()
+            << '\n';
+        return 2;
+    }
+    std::string shown = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+    if (address.is_unspecified()) shown = address.is_v6() ? "[::1]" : "127.0.0.1";
+    std::string url = "http://" + shown + ":" + std::to_string(server->port()) + "/";
+    const auto& boot = live->session().plan().options();
+    out << "springboard-sim: " << boot.profile << ", iOS " << boot.systemVersion << ", live at " << url << '\n'
+        << "press Ctrl-C to stop" << std::endl;
+    if (options.open) openBrowser(url, out);
+    out.flush();
+    server->start();
+    io.run();
+    server.reset();
+    live.reset();
+    out << "springboard-sim: stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace sim::serve
