@@ -326,7 +326,9 @@ std::optional<Frame> LiveDevice::frame(bool force) {
     double now = session_.now();
     // Only what moves needs drawing: pending work is an animation or a timer on its way, and the
     // status bar's clock turns with the seconds. An idle device draws nothing.
-    bool mayHaveChanged = force || dirty_ || platform::pending() > 0 || std::floor(now) != std::floor(lastFrameTime_);
+    bool clockMoved = now != lastFrameTime_;
+    bool mayHaveChanged = force || dirty_ ||
+                          (clockMoved && (platform::pending() > 0 || std::floor(now) != std::floor(lastFrameTime_)));
     if (!mayHaveChanged) return std::nullopt;
     dirty_ = false;
     lastFrameTime_ = now;

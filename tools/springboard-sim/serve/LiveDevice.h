@@ -22,8 +22,10 @@ struct LiveOptions {
     std::optional<std::filesystem::path> root;  // an existing device root; else a fresh copy per boot
 };
 
-// The largest message a page may send; more is refused unread by the server.
+// The largest message a page may send; a larger one gets an error. Beyond kMaxFrameBytes the
+// server does not even read it, and closes that connection.
 constexpr size_t kMaxMessageBytes = 64 * 1024;
+constexpr size_t kMaxFrameBytes = 1024 * 1024;
 // Setup lines a boot message may carry.
 constexpr size_t kMaxSetupLines = 200;
 

@@ -232,7 +232,7 @@ private:
 };
 
 void Connection::start(http::request<http::string_body> request) {
-    ws_.read_message_max(kMaxMessageBytes);
+    ws_.read_message_max(kMaxFrameBytes);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
         if (ec) return;

@@ -1,0 +1,279 @@
+// The live page in a real browser: the page is driven with the mouse and its buttons, and what it
+// did is checked against the device's state dump and against the command line's own output.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { startServer, startBrowser, openPage, tempDir, tool } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  if (server) {
+    const { code } = await server.stop();
+    assert.equal(code, 0, 'serve stops cleanly on SIGINT: ' + server.output());
+  }
+});
+
+// --- helpers that read the device through the page's own connection ----------------------------
+
+const dumpOf = (page) => page.evaluate(async () => (await live.request({ type: 'dump' })).dump);
+const line = (page, text) => page.evaluate((t) => live.request({ type: 'line', text: t }), text);
+
+// A view's centre on the screen, in points, from the dump (frames, translations, scroll offsets).
+function centre(dump, id) {
+  const v = dump.views[id];
+  let x = v.frame[0] + v.transform[4], y = v.frame[1] + v.transform[5];
+  for (let p = v.superview; p; p = dump.views[p].superview) {
+    const s = dump.views[p];
+    x += s.frame[0] + s.transform[4] - (s.contentOffset ? s.contentOffset[0] : 0);
+    y += s.frame[1] + s.transform[5] - (s.contentOffset ? s.contentOffset[1] : 0);
+  }
+  return [x + v.frame[2] / 2, y + v.frame[3] / 2];
+}
+
+// Where a point of the device's screen is in the page.
+async function pagePoint(page, [x, y]) {
+  const box = await page.locator('#screen').boundingBox();
+  const s = await page.evaluate(() => live.state.status.screen);
+  return [box.x + x * box.width / s.width, box.y + y * box.height / s.height];
+}
+
+async function until(page, what, predicate, ms = 10000) {
+  const end = Date.now() + ms;
+  let dump;
+  while (Date.now() < end) {
+    dump = await dumpOf(page);
+    if (predicate(dump)) return dump;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`${what} (last dump: ${JSON.stringify({ controller: dump.controller, springboard: dump.springboard })})`);
+}
+
+// A fresh device for each case, so none depends on another's leftovers.
+async function freshPage(setup) {
+  const page = await openPage(browser.context, server.url);
+  const reply = await page.evaluate((s) => live.request({ type: 'boot', device: 'iPhone 5', ios: '6.0', setup: s }), setup);
+  assert.equal(reply.type, 'status', JSON.stringify(reply));
+  await page.evaluate(() => live.request({ type: 'clock', speed: 1, paused: false }));
+  return page;
+}
+
+const apps = 'apps com.apple.mobilesafari com.apple.MobileSMS com.apple.mobilemail com.apple.Music com.apple.Maps';
+
+// ---------------------------------------------------------------------------------------------------
+
+test('the Activator button opens the panel, and a click on a column icon launches its app', async () => {
+  const page = await freshPage([apps, 'front com.apple.mobilesafari']);
+  await page.click('#btn-activate');
+  const open = await until(page, 'the panel opens and settles', (d) => d.controller.open && !d.controller.animating &&
+    d.controller._icons.length > 0);
+  const icon = open.controller._icons[1];
+  const app = open.views[icon].icon;
+  assert.ok(app, 'a column icon names its app');
+  const [x, y] = await pagePoint(page, centre(open, icon));
+  await page.mouse.click(x, y);
+  await until(page, `${app} comes to the front`, (d) => d.springboard.front === app);
+  await page.close();
+});
+
+test('holding the date view closes the apps', async () => {
+  const page = await freshPage([apps, 'front none']);
+  await page.click('#btn-activate');
+  const open = await until(page, 'the panel settles', (d) => d.controller.open && !d.controller.animating);
+  assert.ok(open.springboard.running.length > 0);
+  const [x, y] = await pagePoint(page, centre(open, open.controller._dateView));
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.waitForTimeout(1200);  // a press lasts as long as the button is down
+  await page.mouse.up();
+  await until(page, 'every app is closed', (d) => d.springboard.running.length === 0);
+  await page.close();
+});
+
+test('an Alt-click is a two-finger tap, mirrored, and it dismisses the panel', async () => {
+  const page = await freshPage([apps, 'front none']);
+  await page.click('#btn-activate');
+  await until(page, 'the panel settles', (d) => d.controller.open && !d.controller.animating);
+  const touches = [];
+  await page.exposeFunction('noteTouch', (t) => touches.push(t));
+  await page.evaluate(() => live.on('touch', (t) => window.noteTouch(t)));
+  const [x, y] = await pagePoint(page, [160, 420]);
+  await page.keyboard.down('Alt');
+  await page.mouse.click(x, y);
+  await page.keyboard.up('Alt');
+  await until(page, 'the panel is dismissed', (d) => !d.controller.open);
+  const down = touches.find((t) => t.phase === 'down');
+  assert.deepEqual(down.points.map((p) => p.map(Math.round)), [[160, 420], [160, 148]],
+    'the second finger mirrors the first about the centre of the 320×568 screen');
+  await page.close();
+});
+
+test('a recorded session downloads, and `run` replays it to the same state dump', async () => {
+  const page = await freshPage([apps, 'front com.apple.mobilesafari']);
+  await page.click('#btn-activate');
+  await page.waitForTimeout(700);  // mid-animation, in real time: the transcript keeps the waits
+  const open = await until(page, 'the panel settles', (d) => d.controller.open && !d.controller.animating);
+  // A drag on the column, then a tap on an icon, with the mouse.
+  const [cx, cy] = await pagePoint(page, centre(open, open.controller._iconScrollView));
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; i++) await page.mouse.move(cx, cy - i * 12);
+  await page.mouse.up();
+  await page.click('#btn-lock');
+  await page.waitForTimeout(300);
+  await page.click('#speeds button[data-speed="0.5"]');
+  await page.waitForTimeout(300);
+  await page.click('#pause');
+  await page.waitForFunction(() => live.state.status.paused);
+
+  const download = page.waitForEvent('download');
+  await page.click('#download-scn');
+  const dir = tempDir();
+  const file = path.join(dir, 'session.scn');
+  await (await download).saveAs(file);
+  const text = readFileSync(file, 'utf8');
+  assert.match(text, /^device "iPhone 5" ios "6.0"$/m);
+  assert.match(text, /^touch down [\d.]+,[\d.]+$/m);
+  assert.match(text, /^touch move /m);
+  assert.match(text, /^lock$/m);
+
+  const live = await dumpOf(page);
+  writeFileSync(file, text + 'dump\n');
+  const replayed = JSON.parse(execFileSync(tool, ['run', file, '--quiet', '--out', dir], { encoding: 'utf8' }));
+  assert.deepEqual(replayed, live);
+  await page.close();
+});
+
+test('bad messages get errors and the device keeps running', async () => {
+  const page = await freshPage([apps]);
+  const replies = await page.evaluate(async () => {
+    const ws = new WebSocket(`ws://${location.host}/ws`);
+    const texts = [];
+    ws.onmessage = (e) => { if (typeof e.data === 'string') texts.push(JSON.parse(e.data)); };
+    await new Promise((r) => { ws.onopen = r; });
+    const bad = [
+      'not json',
+      '[1,2,3]',
+      '{"type":"explode"}',
+      '{"id":1}',
+      '{"type":"touch","phase":"down","points":[[1e9,5]]}',
+      '{"type":"touch","phase":"down","points":[["a",5]]}',
+      '{"type":"touch","phase":"sideways","points":[[5,5]]}',
+      '{"type":"touch","phase":"down","points":[[1,1],[2,2],[3,3],[4,4],[5,5],[6,6]]}',
+      '{"type":"clock","speed":3}',
+      '{"type":"clock","paused":"yes"}',
+      '{"type":"line","text":"screenshot /etc/x.png"}',
+      '{"type":"line","text":"dump /tmp/x.json"}',
+      '{"type":"line","text":"apps com.apple.Maps"}',
+      '{"type":"line","text":"fly away"}',
+      '{"type":"line","text":"touch move 3,4"}',
+      '{"type":"boot","device":"Toaster","ios":"6.0","setup":[]}',
+      '{"type":"boot","device":"iPhone 5","ios":"6.0","setup":["file /etc/passwd /etc/passwd"]}',
+      '{"type":"line","text":"' + 'x'.repeat(70000) + '"}',
+    ];
+    for (const m of bad) ws.send(m);
+    ws.send('{"type":"status","id":99}');
+    const end = Date.now() + 10000;
+    while (Date.now() < end && !texts.some((t) => t.id === 99)) await new Promise((r) => setTimeout(r, 20));
+    // A message too large to read at all closes that connection, and only that one.
+    const closed = new Promise((r) => { ws.onclose = () => r(true); });
+    ws.send('x'.repeat(2 * 1024 * 1024));
+    return { texts, closed: await Promise.race([closed, new Promise((r) => setTimeout(() => r(false), 5000))]) };
+  });
+  const errors = replies.texts.filter((t) => t.type === 'error');
+  assert.equal(errors.length, 18, JSON.stringify(errors.map((e) => e.message)));
+  for (const e of errors) assert.ok(e.message.length > 0);
+  assert.ok(replies.texts.some((t) => t.id === 99 && t.type === 'status'), 'the same connection still answers');
+  assert.ok(replies.closed, 'a message over a MiB closes its connection');
+
+  // The page's own connection and the device are untouched.
+  const status = await page.evaluate(() => live.request({ type: 'status' }));
+  assert.equal(status.type, 'status');
+  assert.equal(status.device, 'iPhone 5');
+  assert.equal((await line(page, 'activate')).type, 'done');
+  await until(page, 'the device still answers', (d) => d.controller.open);
+  await page.close();
+});
+
+test('requests and WebSockets from other origins are refused', async () => {
+  const { port } = new URL(server.url);
+  const get = (headers) => new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: headers.Upgrade ? '/ws' : '/', headers }, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(101); });
+    req.on('error', reject);
+    req.end();
+  });
+  const upgrade = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+    'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
+  const cases = [
+    [{ Host: `127.0.0.1:${port}` }, 200],
+    [{ Host: `localhost:${port}` }, 200],
+    [{ Host: `rebound.example:${port}` }, 403],
+    [{ Host: `127.0.0.1:${Number(port) + 1}` }, 403],
+    [{ Host: `127.0.0.1:${port}`, Origin: 'http://evil.example' }, 403],
+    [{ ...upgrade, Host: `127.0.0.1:${port}`, Origin: `http://127.0.0.1:${port}` }, 101],
+    [{ ...upgrade, Host: `127.0.0.1:${port}`, Origin: 'http://evil.example' }, 403],
+    [{ ...upgrade, Host: `127.0.0.1:${port}` }, 403],
+    [{ ...upgrade, Host: `rebound.example:${port}`, Origin: `http://rebound.example:${port}` }, 403],
+  ];
+  for (const [headers, expected] of cases)
+    assert.equal(await get(headers), expected, JSON.stringify(headers));
+
+  // A page of another origin in the same browser cannot reach the device.
+  const page = await browser.context.newPage();
+  await page.goto('about:blank');
+  const outcome = await page.evaluate((p) => new Promise((resolve) => {
+    const ws = new WebSocket(`ws://127.0.0.1:${p}/ws`);
+    ws.onopen = () => resolve('open');
+    ws.onerror = () => resolve('refused');
+  }), port);
+  assert.equal(outcome, 'refused');
+  await page.close();
+
+  // Only the page's own files are served.
+  for (const p of ['/../../etc/passwd', '/%2e%2e/etc/passwd', '/page.js/..', '/index.html/x'])
+    assert.equal(await new Promise((resolve) => http.get({ host: '127.0.0.1', port, path: p },
+      (res) => { res.resume(); resolve(res.statusCode); })), 404, p);
+});
+
+test("the page's canvas is the tool's own screenshot at the same virtual time", async () => {
+  const page = await freshPage([apps, 'front com.apple.mobilesafari', 'playing com.apple.Music title "Canvas" artwork builtin']);
+  await page.click('#btn-activate');
+  await page.waitForTimeout(250);  // mid-animation
+  await page.click('#pause');
+  await page.waitForFunction(() => live.state.status.paused);
+  await page.waitForTimeout(300);  // the frame of the paused instant arrives
+  const { text, dump } = await page.evaluate(() => live.request({ type: 'transcript' }));
+  const dir = tempDir();
+  writeFileSync(path.join(dir, 's.scn'), text + 'screenshot shot.png\n');
+  execFileSync(tool, ['run', path.join(dir, 's.scn'), '--quiet', '--out', dir]);
+  const png = readFileSync(path.join(dir, 'shot.png')).toString('base64');
+  const result = await page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const c = document.createElement('canvas');
+    c.width = bitmap.width; c.height = bitmap.height;
+    const x = c.getContext('2d');
+    x.drawImage(bitmap, 0, 0);
+    const want = x.getImageData(0, 0, c.width, c.height).data;
+    const s = live.screenCanvas;
+    const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+    let differing = 0;
+    if (got.length === want.length) for (let i = 0; i < got.length; i++) if (got[i] !== want[i]) differing++;
+    return { size: [s.width, s.height, c.width, c.height], differing, frameTime: live.state.frameTime };
+  }, png);
+  assert.deepEqual(result.size, [640, 1136, 640, 1136], 'the canvas holds the device pixels');
+  assert.equal(result.differing, 0);
+  assert.ok(Math.abs(result.frameTime - dump.time) < 1e-6 || result.frameTime <= dump.time);
+  await page.close();
+});
