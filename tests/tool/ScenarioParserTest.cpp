@@ -132,6 +132,10 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
         {"drag date 10", 1, "usage: drag TARGET DX DY"},
         {"drag date 10 0 0", 1, "takes some time"},
         {"device", 1, "usage: device NAME [ios VERSION]"},
+        {"touch down", 1, "usage: touch down|move|up X,Y"},
+        {"touch sideways 1,2", 1, "usage: touch down|move|up X,Y"},
+        {"touch down date", 1, "a touch is at a point X,Y, found 'date'"},
+        {"touch move 1,2 3,4 5,6 7,8 9,10 11,12", 1, "at most 5 fingers"},
     };
     for (const auto& c : cases) {
         try {
@@ -145,6 +149,19 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
             EXPECT_NE(e.message().find(c.words), std::string::npos) << "message: " << e.message();
         }
     }
+}
+
+// A touch event keeps its fingers' points exactly as written, so a recorded touch replays where it was.
+TEST(ScenarioParser, TouchEventsKeepEveryFingerAtItsPoint) {
+    sim::Scenario s = sim::parseScenario("touch down 10.25,300\ntouch move 12,290.5 308,278\ntouch up 12,290.5 308,278\n", "t.scn");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, sim::CommandKind::Touch);
+    EXPECT_EQ(s.commands[0].name, "down");
+    EXPECT_EQ(s.commands[0].points, (std::vector<std::pair<double, double>>{{10.25, 300}}));
+    EXPECT_EQ(s.commands[1].name, "move");
+    EXPECT_EQ(s.commands[1].points, (std::vector<std::pair<double, double>>{{12, 290.5}, {308, 278}}));
+    EXPECT_EQ(s.commands[2].name, "up");
+    EXPECT_FALSE(sim::isSetupCommand(sim::CommandKind::Touch));
 }
 
 TEST(ScenarioParser, UnreadableFileNamesTheFile) {

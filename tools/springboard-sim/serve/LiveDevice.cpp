@@ -1,5 +1,7 @@
 #include "serve/LiveDevice.h"
 
+#include "serve/FramePng.h"
+
 #include "BootPlan.h"
 
 #include "device/DeviceProfile.h"
@@ -338,7 +340,7 @@ std::optional<Frame> LiveDevice::frame(bool force) {
     f.time = now;
     f.width = image.width;
     f.height = image.height;
-    f.png = render::encodePng(image);
+    f.png = encodeFramePng(image);
     lastPixels_ = std::move(image.pixels);
     return f;
 }
