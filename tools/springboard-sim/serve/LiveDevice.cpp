@@ -323,7 +323,7 @@ void LiveDevice::changed() { dirty_ = true; }
 
 void LiveDevice::statusChanged() { broadcasts_.push_back(json::write(status(), 0)); }
 
-std::optional<Frame> LiveDevice::frame(bool force) {
+std::optional<Picture> LiveDevice::picture(bool force) {
     session_.boot();
     double now = session_.now();
     // Only what moves needs drawing: pending work is an animation or a timer on its way, and the
@@ -336,14 +336,17 @@ std::optional<Frame> LiveDevice::frame(bool force) {
     lastFrameTime_ = now;
     render::Image image = session_.screenshot(0);
     if (!force && image.pixels == lastPixels_) return std::nullopt;
-    Frame f;
-    f.time = now;
-    f.width = image.width;
-    f.height = image.height;
-    f.png = encodeFramePng(image);
-    lastPixels_ = std::move(image.pixels);
-    return f;
+    lastPixels_ = image.pixels;
+    return Picture{now, std::move(image)};
 }
+
+std::optional<Frame> LiveDevice::frame(bool force) {
+    std::optional<Picture> p = picture(force);
+    if (!p) return std::nullopt;
+    return encodeFrame(*p);
+}
+
+Frame encodeFrame(const Picture& p) { return Frame{p.time, p.image.width, p.image.height, encodeFramePng(p.image)}; }
 
 std::vector<std::string> LiveDevice::takeBroadcasts() {
     std::vector<std::string> out(broadcasts_.begin(), broadcasts_.end());

@@ -29,12 +29,21 @@ constexpr size_t kMaxFrameBytes = 1024 * 1024;
 // Setup lines a boot message may carry.
 constexpr size_t kMaxSetupLines = 200;
 
+// The screen at an instant, drawn and not yet encoded.
+struct Picture {
+    double time = 0;
+    render::Image image;
+};
+
 // One picture of the screen as the page gets it.
 struct Frame {
     double time = 0;  // the virtual instant it shows
     int width = 0, height = 0;
     std::vector<uint8_t> png;
 };
+
+// A picture encoded for the page; safe on any thread, as it touches nothing of the device.
+Frame encodeFrame(const Picture& picture);
 
 class LiveDevice {
 public:
@@ -50,8 +59,10 @@ public:
     // Real time has passed: the virtual clock follows at the chosen speed unless paused.
     void elapse(double realSeconds);
 
-    // The screen, when it may have changed since the last frame taken; nothing when it has not.
+    // The screen, when it has changed since the last picture taken; nothing when it has not.
     // `force` gives one whatever changed (a page that has just connected).
+    std::optional<Picture> picture(bool force = false);
+    // The same, encoded as the page gets it.
     std::optional<Frame> frame(bool force = false);
 
     // Messages for every page (the status, the event log as it grows), as JSON texts.

@@ -1,6 +1,7 @@
 // The HTTP and WebSocket side of `serve`. Everything runs on one thread: the device is a single
 // simulated process, so its messages, its clock and its frames take turns on one io_context.
 
+#include "serve/FrameEncoder.h"
 #include "serve/PageAssets.h"
 #include "serve/Serve.h"
 
@@ -66,7 +67,11 @@ private:
 class Server {
 public:
     Server(asio::io_context& io, LiveDevice& live, const ServeOptions& options, tcp::endpoint endpoint)
-        : io_(io), live_(live), options_(options), acceptor_(io), timer_(io), signals_(io, SIGINT, SIGTERM) {
+        : io_(io), live_(live), options_(options), acceptor_(io), timer_(io), signals_(io, SIGINT, SIGTERM),
+          encoder_([this](Frame f) {
+              auto packed = pack(f);
+              asio::post(io_, [this, packed] { deliver(packed); });
+          }) {
         acceptor_.open(endpoint.protocol());
         acceptor_.set_option(asio::socket_base::reuse_address(true));
         acceptor_.bind(endpoint);
@@ -103,7 +108,8 @@ public:
     void joined(const std::shared_ptr<Connection>& c) {
         connections_.insert(c);
         c->sendText(json::write(live_.status(), 0));
-        if (auto f = live_.frame(true)) c->sendFrame(pack(*f));
+        // The picture now, for the page that joined (the others get it again, unchanged).
+        if (auto p = live_.picture(true)) encoder_.submit(std::move(*p));
     }
     void left(const std::shared_ptr<Connection>& c) { connections_.erase(c); }
 
@@ -205,10 +211,11 @@ private:
         if (connections_.empty()) return;
         for (auto& c : connections_)
             for (const auto& m : messages) c->sendText(m);
-        if (auto f = live_.frame(force)) {
-            auto packed = pack(*f);
-            for (auto& c : connections_) c->sendFrame(packed);
-        }
+        if (auto p = live_.picture(force)) encoder_.submit(std::move(*p));
+    }
+
+    void deliver(const std::shared_ptr<const std::string>& frame) {
+        for (auto& c : connections_) c->sendFrame(frame);
     }
 
     // A frame on the wire: the virtual instant it shows (8 bytes, little-endian double), then the PNG.
@@ -229,6 +236,8 @@ private:
     unsigned port_ = 0;
     Clock::time_point last_;
     std::set<std::shared_ptr<Connection>> connections_;
+    // Last, so it stops first: no frame is handed over to a server being taken apart.
+    FrameEncoder encoder_;
 };
 
 void Connection::start(http::request<http::string_body> request) {
