@@ -16,7 +16,8 @@ using namespace tooltest;
 TEST(CommandLine, HelpForEveryCommandWithExamples) {
     Scratch s;
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"demo", "--help"}, {"run", "--help"},
-                                          {"devices", "--help"}, {"help", "run"}, {"help"}, {"-h"}, {"run", "-h"}}) {
+                                          {"devices", "--help"}, {"help", "run"}, {"help"}, {"-h"}, {"run", "-h"},
+                                          {"serve", "--help"}, {"help", "serve"}}) {
         ToolRun r = runTool(args, s.path);
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_NE(r.out.find("usage"), std::string::npos) << args[0];
@@ -47,6 +48,11 @@ TEST(CommandLine, BadCommandLinesExitTwoWithTheReason) {
         {{"run", "."}, "is a folder"},
         {{"run", "ok.scn", "--root", "/nonexistent-root"}, "--root: '/nonexistent-root' is not a folder"},
         {{"run", "ok.scn", "--device", "Nokia"}, "--device: unknown device 'Nokia' (known: iPhone 3GS,"},
+        {{"serve", "--port", "http"}, "'--port' is a number from 0 to 65535, found 'http'"},
+        {{"serve", "--port", "65536"}, "'--port' is a number from 0 to 65535"},
+        {{"serve", "--host", "my.example"}, "--host: 'my.example' is not an IP address"},
+        {{"serve", "--device", "Nokia"}, "--device: unknown device 'Nokia'"},
+        {{"serve", "--out", "x"}, "unknown option '--out'"},
     };
     s.write("ok.scn", "wait 1\n");
     for (const auto& c : cases) {
@@ -100,6 +106,8 @@ TEST(CommandLine, ScenarioErrorsStopWithFileAndLine) {
         {"apps com.a\nplaying com.a artwork nowhere.png\n", "s.scn:2: ", "artwork: cannot read"},
         {"record r.gif\nwait 0.5\ntap date\nstop\n", "s.scn:3: ", "target 'date' is not on screen (the panel is closed)"},
         {"tap 400,10\n", "s.scn:1: ", "point 400,10 is not on screen (320 x 568 points)"},
+        {"touch down 10,10 320,10\n", "s.scn:1: ", "point 320,10 is not on screen (320 x 568 points)"},
+        {"touch down 10,10\ntouch up 10,10\ntouch move 10,12\n", "s.scn:3: ", "'touch move' without a 'touch down'"},
         {"activate\nwait 1.5\ntap icon:5\n", "s.scn:3: ", "target 'icon:5' is not on screen (the column holds 0 icons)"},
         {"tap alert:Nope\n", "s.scn:1: ", "target 'alert:Nope' is not on screen (no alert titled 'Nope')"},
         {"release\n", "s.scn:1: ", "'release' without a 'press'"},

@@ -69,7 +69,7 @@ TEST(LiveDevice, RefusesBadMessagesWithAReasonAndKeepsRunning) {
         {R"({"type":"touch","phase":"down","points":[[1,1],[1,1],[1,1],[1,1],[1,1],[1,1]]})", "1 to 5 points"},
         {R"({"type":"touch","phase":"down","points":[[1]]})", "a point is [x, y]"},
         {R"({"type":"touch","phase":"down","points":[["1",2]]})", "x must be a number"},
-        {R"({"type":"touch","phase":"down","points":[[321,10]]})", "lies on the screen, 0,0 to 320,568"},
+        {R"({"type":"touch","phase":"down","points":[[320,10]]})", "lies on the screen, from 0,0 to below 320,568"},
         {R"({"type":"touch","phase":"down","points":[[10,-1]]})", "lies on the screen"},
         {R"({"type":"touch","phase":"hover","points":[[10,10]]})", "down, move or up"},
         {R"({"type":"clock","speed":2})", "'speed' is 1, 0.5, 0.25 or 0.1"},

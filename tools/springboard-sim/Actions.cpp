@@ -1,5 +1,6 @@
 #include "Actions.h"
 
+#include "JsonText.h"
 #include "LocalFile.h"
 #include "Targets.h"
 
@@ -59,7 +60,13 @@ void touch(const Command& c) {
     }
     case CommandKind::Touch: {
         std::vector<CGPoint> points;
-        for (const auto& [x, y] : c.points) points.push_back({CGFloat(x), CGFloat(y)});
+        for (const auto& [x, y] : c.points) {
+            Target t;
+            t.x = x;
+            t.y = y;
+            t.spelling = json::formatNumber(x) + "," + json::formatNumber(y);
+            points.push_back(resolveTarget(t));
+        }
         if (c.name == "down") {
             uikit::touch::down(points);
         } else {

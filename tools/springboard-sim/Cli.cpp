@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "BootPlan.h"
 #include "Commands.h"
 #include "serve/Serve.h"
 
@@ -257,6 +258,15 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
         checkValue(root, "--root", serve);
         checkValue(port, "--port", serve);
         checkValue(host, "--host", serve);
+        if (device) {
+            try {
+                device = deviceProfileName(*device);
+            } catch (const CommandError& e) {
+                throw ScenarioError("--device", 0, e.what());
+            }
+        }
+        if (root && !std::filesystem::is_directory(*root))
+            throw ScenarioError("--root", 0, "'" + *root + "' is not a folder");
         serve::ServeOptions options;
         options.live.device = device;
         options.live.ios = ios;

@@ -136,14 +136,16 @@ const live = (() => {
     const s = state.status && state.status.screen;
     const r = screenCanvas.getBoundingClientRect();
     const w = s ? s.width : r.width, h = s ? s.height : r.height;
-    const x = Math.min(Math.max((e.clientX - r.left) * w / r.width, 0), w);
-    const y = Math.min(Math.max((e.clientY - r.top) * h / r.height, 0), h);
-    return [Math.round(x * 100) / 100, Math.round(y * 100) / 100];
+    // A finger dragged off the glass stays at its edge, as the screen's last row and column.
+    const x = Math.min(Math.max((e.clientX - r.left) * w / r.width, 0), w - 0.01);
+    const y = Math.min(Math.max((e.clientY - r.top) * h / r.height, 0), h - 0.01);
+    return [Math.floor(x * 100) / 100, Math.floor(y * 100) / 100];
   }
 
   function mirror(p) {
     const s = state.status.screen;
-    return [Math.round((s.width - p[0]) * 100) / 100, Math.round((s.height - p[1]) * 100) / 100];
+    const m = (v, size) => Math.min(Math.max(Math.round((size - v) * 100) / 100, 0), size - 0.01);
+    return [m(p[0], s.width), m(p[1], s.height)];
   }
 
   function points() {

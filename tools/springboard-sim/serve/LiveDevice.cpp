@@ -220,9 +220,9 @@ Json LiveDevice::touch(const Json& m) {
         // Hundredths of a point: finer than any screen, and written exactly in the transcript.
         double x = std::round(numberField(p[0], "x") * 100) / 100;
         double y = std::round(numberField(p[1], "y") * 100) / 100;
-        if (x < 0 || y < 0 || x > screen.size.width || y > screen.size.height)
-            throw Refusal("a point lies on the screen, 0,0 to " + json::formatNumber(screen.size.width) + "," +
-                          json::formatNumber(screen.size.height));
+        if (x < 0 || y < 0 || x >= screen.size.width || y >= screen.size.height)
+            throw Refusal("a point lies on the screen, from 0,0 to below " + json::formatNumber(screen.size.width) +
+                          "," + json::formatNumber(screen.size.height));
         line += " " + json::formatNumber(x) + "," + json::formatNumber(y);
     }
     session_.execute(line, 0);

@@ -37,6 +37,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::microseconds(16667);
 // A request is a GET of a page file or an upgrade: headers only.
 constexpr size_t kMaxRequestBytes = 16 * 1024;
+// Pages open at once; the device is one, so a few are plenty.
+constexpr size_t kMaxPages = 8;
+// Messages waiting for a page that does not read them; beyond this it is let go.
+constexpr size_t kMaxWaitingTexts = 4096;
 
 class Server;
 
@@ -147,7 +151,11 @@ private:
         if (!hostOk(host) || (!origin.empty() && !originAllowed(origin, host)) || (upgrade && origin.empty()))
             return reply(stream, buffer, req, http::status::forbidden, "text/plain", "refused: not this server's page\n");
         if (upgrade) {
-            if (std::string_view(req.target().data(), req.target().size()) != "/ws") return reply(stream, buffer, req, http::status::not_found, "text/plain", "not found\n");
+            if (std::string_view(req.target().data(), req.target().size()) != "/ws")
+                return reply(stream, buffer, req, http::status::not_found, "text/plain", "not found\n");
+            if (connections_.size() >= kMaxPages)
+                return reply(stream, buffer, req, http::status::service_unavailable, "text/plain",
+                             "too many pages open on this device\n");
             stream->expires_never();
             websocket::stream<beast::tcp_stream> ws(std::move(*stream));
             auto c = std::make_shared<Connection>(std::move(ws), *this);
@@ -271,6 +279,7 @@ void Connection::read() {
 
 void Connection::sendText(std::string text) {
     if (!open_) return;
+    if (texts_.size() >= kMaxWaitingTexts) return close();
     texts_.push_back(std::make_shared<const std::string>(std::move(text)));
     writeNext();
 }
