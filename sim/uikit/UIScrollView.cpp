@@ -51,6 +51,7 @@ void registerScrollMethods() {
 }  // namespace
 
 UIScrollView::UIScrollView() {
+    clipsToBounds_ = YES;
     registerScrollMethods();
     pan_ = rt::makeAs<ScrollPan>(UIPanGestureRecognizer::classObject(), this);
     pan_->addTargetAction(this, rt::sel("handlePan:"));

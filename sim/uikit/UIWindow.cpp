@@ -10,6 +10,7 @@ struct Screen {
     std::vector<UIWindow*> windows;  // every live window; not owned
     UIWindow* key = nullptr;
     uint64_t order = 0;
+    rt::Ref<UIView> backdrop;
 };
 Screen& screen() {
     static Screen* s = new Screen();
@@ -79,12 +80,20 @@ UIView* hitTestScreen(CGPoint p) {
     return nullptr;
 }
 
+void setScreenBackdrop(UIView* view) {
+    detail::registerResets();
+    screen().backdrop = view;
+}
+
+UIView* screenBackdrop() { return screen().backdrop.get(); }
+
 namespace detail {
 void resetScreenList() {
     // Windows that outlive their process stay alive but are no longer on any screen.
     Screen& s = screen();
     for (UIWindow* w : s.windows) w->setHidden(YES);
     s.key = nullptr;
+    s.backdrop = nullptr;
 }
 }  // namespace detail
 

@@ -4,6 +4,8 @@
 // Each frame is cut down to the rectangle that changed since the previous one, and a frame that
 // changes nothing only lengthens the one before it.
 
+#include "coregraphics/CGBitmap.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,8 +23,8 @@ public:
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // A frame of width × height pixels, 32-bit xRGB (alpha ignored), rows `stride` bytes apart.
-    void addFrame(const uint8_t* pixels, int stride);
+    // A frame of the recording's width × height (alpha ignored). Throws for another size.
+    void addFrame(const cg::Bitmap& frame);
     // Writes the last frame and the trailer, then renames into place. Throws on failure.
     void finish();
     // Drops the temporary file.

@@ -1,27 +1,28 @@
 #include "Runner.h"
 
+#include "ContactSheet.h"
 #include "Gif.h"
 #include "StateDump.h"
 
 #include "activator/LAActivator.h"
+#include "coregraphics/CGPng.h"
 #include "device/Device.h"
 #include "foundation/NSArray.h"
 #include "foundation/NSData.h"
 #include "foundation/NSDictionary.h"
 #include "foundation/NSString.h"
+#include "foundation/PropertyList.h"
 #include "platform/Clock.h"
 #include "platform/EventLog.h"
 #include "render/Renderer.h"
 #include "springboard/Artwork.h"
 #include "springboard/SBApplication.h"
-#include "springboard/SBAwayViews.h"
 #include "springboard/Classes.h"
 #include "springboard/SBControllers.h"
 #include "springboard/SystemVersion.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/TouchInput.h"
 #include "uikit/UIAlertView.h"
-#include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIWindow.h"
@@ -46,6 +47,19 @@ std::string fixed3(double v) {
 }
 
 std::string shortNumber(double v) { return json::formatNumber(v); }
+
+bool writeBytes(const std::filesystem::path& path, const void* bytes, size_t length, std::string* error) {
+    return foundation::writeFileAtomically(path, std::string_view(static_cast<const char*>(bytes), length), error);
+}
+
+bool writePng(const cg::Bitmap& bitmap, const std::filesystem::path& path, std::string* error) {
+    const std::vector<uint8_t> png = cg::encodePng(bitmap);
+    if (png.empty()) {
+        *error = path.string() + ": nothing to encode";
+        return false;
+    }
+    return writeBytes(path, png.data(), png.size(), error);
+}
 
 std::vector<uint8_t> readLocalFile(const std::filesystem::path& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -238,7 +252,7 @@ private:
                 std::error_code ec;
                 std::filesystem::create_directories(target.parent_path(), ec);
                 std::string error;
-                if (!render::writeFileAtomically(target, bytes.data(), bytes.size(), &error)) fail("file: " + error);
+                if (!writeBytes(target, bytes.data(), bytes.size(), &error)) fail("file: " + error);
             }
             device_ = std::make_unique<device::Device>(boot_);
         } catch (const device::Error& e) {
@@ -248,7 +262,6 @@ private:
             out_ << "booted " << device_->profile().name << " (" << device_->profile().model << "), iOS "
                  << boot_.systemVersion << ", " << device_->libraries().size() << " librar"
                  << (device_->libraries().size() == 1 ? "y" : "ies") << " loaded\n";
-        clockView_ = sb::makeInstance<SBAwayDateView>("SBAwayDateView");
         (void)first;
     }
 
@@ -257,7 +270,6 @@ private:
         recordTimer_ = 0;
         if (opt_.printLog) platform::setEventObserver(nullptr);
         result_.virtualSeconds = device_ ? platform::now() : 0;
-        clockView_ = nullptr;
         shotRenderer_.clearCaches();
         recordRenderer_.clearCaches();
         device_.reset();
@@ -265,41 +277,6 @@ private:
     }
 
     // ---- Screen ----
-
-    render::Backdrop backdrop() const {
-        render::Backdrop b;
-        SpringBoard* board = SpringBoard::shared();
-        if (clockView_) {
-            b.timeText = clockView_->timeText();
-            b.dateText = clockView_->dateText();
-        }
-        b.carrier = "Tandro";
-        if (board) {
-            auto tile = [](SBApplication* a) {
-                return render::AppTile{a->name(), rt::cast<UIImage>(a->iconImage()), a->identifier()};
-            };
-            static const char* const dockIds[] = {"com.apple.mobilephone", "com.apple.mobilemail",
-                                                  "com.apple.mobilesafari", "com.apple.Music", "com.apple.mobileipod"};
-            std::set<std::string> inDock;
-            for (const char* id : dockIds) {
-                if (b.dockApps.size() == 4) break;
-                if (SBApplication* a = board->applicationWithIdentifier(id)) {
-                    b.dockApps.push_back(tile(a));
-                    inDock.insert(id);
-                }
-            }
-            for (SBApplication* a : board->installedApplications())
-                if (!inDock.count(a->identifier())) b.homeApps.push_back(tile(a));
-            if (SBApplication* front = board->frontApplication()) {
-                b.hasFrontApp = true;
-                b.frontApp = tile(front);
-            }
-        }
-        SBAwayController* away = SBAwayController::sharedAwayController();
-        b.locked = away && away->isLocked();
-        b.brightness = UIScreen::mainScreen()->brightness();
-        return b;
-    }
 
     std::filesystem::path output(const std::string& name) {
         std::filesystem::path p(name);
@@ -317,9 +294,8 @@ private:
 
     void screenshot(const std::string& name) {
         std::filesystem::path p = output(name);
-        shotRenderer_.draw(backdrop());
         std::string error;
-        if (!render::writePng(shotRenderer_.snapshot(), p, &error)) fail(error);
+        if (!writePng(shotRenderer_.draw(), p, &error)) fail(error);
         wrote(p);
     }
 
@@ -338,8 +314,11 @@ private:
 
     void recordFrame() {
         if (!gif_) return;
-        recordRenderer_.draw(backdrop(), 1.0);
-        gif_->addFrame(recordRenderer_.data(), recordRenderer_.stride());
+        try {
+            gif_->addFrame(recordRenderer_.draw(1.0));
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
         recordTimer_ = platform::schedule(recordInterval_, [this] {
             recordTimer_ = 0;
             recordFrame();
@@ -360,8 +339,7 @@ private:
     }
 
     void capture(const std::string& label) {
-        shotRenderer_.draw(backdrop(), 1.0);
-        captures_.emplace_back(label, shotRenderer_.snapshot());
+        captures_.emplace_back(label, shotRenderer_.draw(1.0));
     }
 
     // ---- Targets ----
@@ -478,7 +456,7 @@ private:
         if (c.artwork) {
             std::vector<uint8_t> bytes;
             if (*c.artwork == "builtin") {
-                bytes = sb::artwork::encodePNG(sb::artwork::albumCover(c.title.value_or(c.name), 200));
+                bytes = cg::encodePng(sb::artwork::albumCover(c.title.value_or(c.name), 200));
             } else {
                 std::string error;
                 bytes = readLocalFile(local(*c.artwork), error);
@@ -549,7 +527,7 @@ private:
             } else {
                 std::filesystem::path p = output(c.name);
                 std::string error;
-                if (!render::writeFileAtomically(p, text.data(), text.size(), &error)) fail(error);
+                if (!writeBytes(p, text.data(), text.size(), &error)) fail(error);
                 wrote(p);
             }
             break;
@@ -581,9 +559,8 @@ private:
         case CommandKind::Sheet: {
             if (captures_.empty()) fail("nothing captured for the sheet (use 'capture' first)");
             std::filesystem::path p = output(c.name);
-            render::Image sheet = render::contactSheet(captures_, c.count);
             std::string error;
-            if (!render::writePng(sheet, p, &error)) fail(error);
+            if (!writePng(contactSheet(captures_, c.count), p, &error)) fail(error);
             captures_.clear();
             wrote(p);
             break;
@@ -603,13 +580,12 @@ private:
     std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files_;
     std::unique_ptr<device::TemporaryRoot> tempRoot_;
     std::unique_ptr<device::Device> device_;
-    rt::Ref<SBAwayDateView> clockView_;
     render::Renderer shotRenderer_;
     render::Renderer recordRenderer_;
     std::unique_ptr<GifWriter> gif_;
     platform::TimerId recordTimer_ = 0;
     double recordInterval_ = 0.05;
-    std::vector<std::pair<std::string, render::Image>> captures_;
+    std::vector<std::pair<std::string, cg::Bitmap>> captures_;
 };
 
 }  // namespace
