@@ -1,6 +1,7 @@
 // Rendering the open panel at an iPhone 5's 640 x 1136 pixels, the way a screenshot is drawn (the
 // same call, minus the file), and a frame in the middle of the opening animation (translations
-// and the fading dim).
+// and the fading dim). The screen is at full brightness; the backlight's dimming of a darker
+// screen, one more pass over every pixel, is measured apart.
 
 #include "activator/LAActivator.h"
 #include "device/Device.h"
@@ -17,7 +18,7 @@ struct Booted {
     std::unique_ptr<device::TemporaryRoot> root;
     std::unique_ptr<device::Device> device;
 
-    explicit Booted(double settle) {
+    Booted(double settle, float brightness) {
         root = std::make_unique<device::TemporaryRoot>();
         device::BootOptions o;
         o.profile = "iPhone 5";
@@ -29,14 +30,15 @@ struct Booted {
             o.apps.push_back({id, {}});
         o.frontApp = "com.apple.mobilesafari";
         o.nowPlaying = device::NowPlayingSpec{"com.apple.Music", std::string("Benchmark"), true, {}, true};
+        o.brightness = brightness;
         device = std::make_unique<device::Device>(o);
         LAActivator::sharedInstance()->sendEvent("rv.tandro");
         platform::advance(settle);
     }
 };
 
-void renderAt(benchmark::State& state, double settle) {
-    Booted booted(settle);
+void renderAt(benchmark::State& state, double settle, float brightness = 1) {
+    Booted booted(settle, brightness);
     render::Renderer renderer;
     int width = 0, height = 0;
     for (auto _ : state) {
@@ -54,5 +56,8 @@ BENCHMARK(BM_DrawOpenPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOpeningMidway(benchmark::State& state) { renderAt(state, 0.3); }
 BENCHMARK(BM_DrawOpeningMidway)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawOpenPanelDimmed(benchmark::State& state) { renderAt(state, 1.5, 0.5); }
+BENCHMARK(BM_DrawOpenPanelDimmed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -48,13 +48,23 @@ bool devicePixels(cairo_t* cr, CGRect r, int& px, int& py, int& pw, int& ph) {
     return pw > 0 && ph > 0 && pw <= 4096 && ph <= 4096;
 }
 
-// Paints a kept picture at device pixels, keeping the clip.
-void blit(cairo_t* cr, cairo_surface_t* s, int px, int py, double alpha) {
+// Paints a kept picture at device pixels, keeping the clip. An opaque picture at full alpha
+// replaces what is under it, which is a plain copy rather than a blend.
+void blit(cairo_t* cr, cairo_surface_t* s, int px, int py, double alpha, bool opaque = false) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, s, px, py);
-    if (alpha < 1) cairo_paint_with_alpha(cr, alpha);
-    else cairo_paint(cr);
+    if (alpha < 1) {
+        cairo_paint_with_alpha(cr, alpha);
+    } else {
+        if (opaque) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_rectangle(cr, px, py, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
+    }
     cairo_restore(cr);
 }
 
@@ -239,14 +249,20 @@ void Context::drawCached(const std::string& key, const std::string& version, CGR
     }
     cairo_surface_t* kept = cache_->find(key, version, pw, ph);
     if (!kept) {
-        kept = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
+        // An opaque picture starts opaque black, so whatever the painter leaves is opaque too and
+        // the copy can replace what is under it.
+        kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
         {
             Context pixels(kept, cache_);
+            if (opaque) {
+                pixels.setColor({0, 0, 0, 1});
+                pixels.paint();
+            }
             paint(pixels, CGRect{{0, 0}, {double(pw), double(ph)}});
         }
         cache_->store(key, {version, pw, ph, std::move(keep), kept});
     }
-    blit(cr_, kept, px, py, 1);
+    blit(cr_, kept, px, py, 1, opaque);
 }
 
 }  // namespace cg

@@ -14,6 +14,15 @@ namespace {
 // What the screen shows where nothing is drawn.
 constexpr uint32_t kBlack = 0xFF000000;
 
+// Whether `v` paints every pixel of the screen, so nothing drawn before needs clearing.
+bool coversTheScreen(const UIView* v, CGRect screen) {
+    if (!v || v->isHidden() || !v->isOpaque() || v->presentationAlpha() < 1) return false;
+    if (!CGAffineTransformIsIdentity(v->presentationTransform())) return false;
+    const CGRect f = v->presentationFrame();
+    return f.origin.x <= 0 && f.origin.y <= 0 && CGRectGetMaxX(f) >= screen.size.width &&
+           CGRectGetMaxY(f) >= screen.size.height;
+}
+
 // A view and its subviews: the view's own look, then its subviews over it, cut off at its bounds
 // when it clips, the whole composited at the view's alpha.
 void composite(cg::Context& ctx, const UIView* v) {
@@ -40,12 +49,13 @@ const cg::Bitmap& Renderer::draw(double pixelScale) {
     const double scale = pixelScale > 0 ? pixelScale : screen->scale();
     const int w = std::max(1, int(std::lround(size.width * scale)));
     const int h = std::max(1, int(std::lround(size.height * scale)));
+    const UIView* backdrop = uikit::screenBackdrop();
     if (frame_.width != w || frame_.height != h) frame_ = cg::Bitmap(w, h, kBlack);
-    else std::fill(frame_.pixels.begin(), frame_.pixels.end(), kBlack);
+    else if (!coversTheScreen(backdrop, screen->bounds())) std::fill(frame_.pixels.begin(), frame_.pixels.end(), kBlack);
 
     cg::Context ctx(frame_, &cache_);
     ctx.scale(scale, scale);
-    if (const UIView* backdrop = uikit::screenBackdrop()) composite(ctx, backdrop);
+    if (backdrop) composite(ctx, backdrop);
     for (const UIWindow* window : uikit::windowsOnScreen()) composite(ctx, window);
     // The backlight: a dimmer screen is drawn darker, never blacker than 40 %.
     const double dim = (1 - std::clamp(double(screen->brightness()), 0.0, 1.0)) * 0.6;

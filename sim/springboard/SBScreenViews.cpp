@@ -202,11 +202,14 @@ SBScreenView::SBScreenView(CGRect frame) : UIView(frame) {
     home_ = rt::make<SBHomeScreenView>(page);
     app_ = rt::make<SBAppScreenView>(page);
     lock_ = rt::make<SBLockScreenView>(page);
+    // Every page covers the screen, and one always shows.
     for (UIView* v : {static_cast<UIView*>(home_.get()), static_cast<UIView*>(app_.get()), static_cast<UIView*>(lock_.get())}) {
         v->setUserInteractionEnabled(NO);
+        v->setOpaque(YES);
         addSubview(v);
     }
     setUserInteractionEnabled(NO);
+    setOpaque(YES);
     show({});
 }
 

@@ -99,6 +99,10 @@ public:
     // Whether subviews are cut off at the bounds (scroll views are).
     BOOL clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(BOOL clips) { clipsToBounds_ = clips; }
+    // A promise that the view's drawing covers its bounds with opaque colour, so what lies under it
+    // need not be drawn. Off unless a view says so.
+    BOOL isOpaque() const { return opaque_; }
+    void setOpaque(BOOL opaque) { opaque_ = opaque; }
 
     // ---- Drawing ----
     // Paints this view's own look into `context`, in its bounds coordinates, as it is at the
@@ -187,6 +191,7 @@ protected:
     rt::Ref<UIColor> backgroundColor_;
     NSInteger tag_ = 0;
     BOOL clipsToBounds_ = NO;
+    BOOL opaque_ = NO;
 
 private:
     friend struct uikit::Transaction;

@@ -136,9 +136,17 @@ TEST_F(RendererTest, ShowsWhatEachViewDrawsInItsBoundsAtItsAlpha) {
 }
 
 TEST_F(RendererTest, TheScreenBackdropLiesUnderEveryWindowAndIsNoWindow) {
+    EXPECT_EQ(argb(frame(), 100, 80), kWhite);
     base->setHidden(YES);
-    EXPECT_EQ(argb(frame(), 100, 80), kBlack) << "nothing on screen";
+    EXPECT_EQ(argb(frame(), 100, 80), kBlack) << "nothing on screen, and nothing left of the last frame";
+    auto half = rt::make<UIView>(CGRect{{0, 0}, {50, 80}});
+    half->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0, 0, 1, 1).get());
+    uikit::setScreenBackdrop(half.get());
+    cg::Bitmap f = frame();
+    EXPECT_EQ(argb(f, 20, 80), kBlue);
+    EXPECT_EQ(argb(f, 150, 80), kBlack) << "beside a backdrop that does not cover the screen";
     auto backdrop = rt::make<UIView>(CGRect{{0, 0}, {100, 80}});
+    backdrop->setOpaque(YES);
     backdrop->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1).get());
     uikit::setScreenBackdrop(backdrop.get());
     EXPECT_EQ(argb(frame(), 100, 80), kRed);
