@@ -137,7 +137,7 @@ void SpringBoard::updateScreen() {
         return sb::AppTile{a->name(), a->identifier(), rt::cast<UIImage>(a->iconImage())};
     };
     sb::ScreenState state;
-    state.carrier = "Tandro";
+    state.carrier = "Tandro";  // the simulated device's network
     // The dock holds the first four of these that are installed; the home screen the others.
     static const char* const dockIds[] = {"com.apple.mobilephone", "com.apple.mobilemail", "com.apple.mobilesafari",
                                           "com.apple.Music", "com.apple.mobileipod"};
