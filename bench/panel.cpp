@@ -1,7 +1,9 @@
 // The launcher panel with many running apps: the opening pass alone (gathering, controls, first
 // page, animations issued) and a whole open/close cycle (the later pages built after the opening,
-// the closing animation, the teardown). One boot per number of apps and SpringBoard: 6.0 gathers
-// by identifier through the switcher's bottom bar, 5.1 takes the switcher's views and sorts them.
+// the closing animation, the teardown). Twenty apps is a busy everyday switcher, and the opening
+// pass must stay within 60 µs of CPU time there. One boot per number of apps and SpringBoard: 6.0
+// gathers by identifier through the switcher's bottom bar, 5.1 takes the switcher's views and
+// sorts them.
 //
 // Loads the real Tandro.dylib from the build's package tree: build the "package" target first.
 
@@ -101,7 +103,7 @@ void BM_OpenCloseCycle(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"apps", "ios"})->Unit(benchmark::kMicrosecond);
     for (int64_t era : {6, 5})
-        for (int64_t apps : {5, 50, 500, 5000}) b->Args({apps, era});
+        for (int64_t apps : {5, 20, 50, 500, 5000}) b->Args({apps, era});
 }
 
 BENCHMARK(BM_OpeningPass)->Apply(sizes);

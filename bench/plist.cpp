@@ -3,6 +3,7 @@
 
 #include "foundation/Foundation.h"
 #include "foundation/PropertyList.h"
+#include "platform/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,7 @@ void WriteAtomically(benchmark::State& state) {
     std::filesystem::path file = std::filesystem::path(templ) / "prefs.plist";
     std::string xml = foundation::toXML(preferences().get());
     for (auto _ : state) {
-        if (!foundation::writeFileAtomically(file, xml)) state.SkipWithError("write failed");
+        if (!platform::writeFileAtomically(file, xml)) state.SkipWithError("write failed");
     }
     std::filesystem::remove_all(templ);
 }

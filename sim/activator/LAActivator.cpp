@@ -3,14 +3,7 @@
 #include "platform/Process.h"
 
 namespace {
-rt::Ref<LAActivator>& shared() {
-    static rt::Ref<LAActivator>* instance = [] {
-        auto* slot = new rt::Ref<LAActivator>();
-        platform::onProcessReset([slot] { *slot = nullptr; });
-        return slot;
-    }();
-    return *instance;
-}
+platform::PerBoot<rt::Ref<LAActivator>> shared;
 }  // namespace
 
 void LAEvent::setHandled(BOOL handled) {
@@ -19,7 +12,7 @@ void LAEvent::setHandled(BOOL handled) {
 }
 
 LAActivator* LAActivator::sharedInstance() {
-    auto& s = shared();
+    auto& s = *shared;
     if (!s) s = rt::make<LAActivator>();
     return s.get();
 }

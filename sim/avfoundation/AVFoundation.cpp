@@ -16,28 +16,20 @@ const char* modeName(AVCaptureTorchMode mode) {
     return "invalid";
 }
 
-rt::Ref<AVCaptureDevice>& videoDevice() {
-    static rt::Ref<AVCaptureDevice> device;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        platform::onProcessReset([] { device = nullptr; });
-    }
-    return device;
-}
+platform::PerBoot<rt::Ref<AVCaptureDevice>> videoDevice;
 
 }  // namespace
 
 namespace avf {
 void configureVideoDevice(bool hasCamera, bool hasTorch, AVCaptureTorchMode mode) {
-    videoDevice() = hasCamera ? rt::make<AVCaptureDevice>(hasTorch, hasTorch ? mode : AVCaptureTorchModeOff)
+    *videoDevice = hasCamera ? rt::make<AVCaptureDevice>(hasTorch, hasTorch ? mode : AVCaptureTorchModeOff)
                               : nullptr;
 }
 }  // namespace avf
 
 AVCaptureDevice* AVCaptureDevice::defaultDeviceWithMediaType(const std::string& mediaType) {
     if (mediaType != AVMediaTypeVideo) return nullptr;
-    return videoDevice().get();
+    return videoDevice->get();
 }
 
 BOOL AVCaptureDevice::isTorchModeSupported(AVCaptureTorchMode mode) const {

@@ -3,6 +3,7 @@
 #include "activator/LAActivator.h"
 #include "avfoundation/AVFoundation.h"
 #include "foundation/Foundation.h"
+#include "uikit/Registry.h"
 #include "uikit/UIKit.h"
 
 namespace device {
@@ -27,6 +28,7 @@ void registerPlatformClasses() {
          }) {
         classObject();
     }
+    uikit::registerMethods();
 }
 
 }  // namespace device

@@ -2,7 +2,8 @@
 
 namespace device {
 
-// Registers every class of the simulated frameworks with the runtime.
+// Registers every class of the simulated frameworks, and the methods they answer by selector, with
+// the runtime.
 void registerPlatformClasses();
 
 }  // namespace device

@@ -1,5 +1,6 @@
 #include "foundation/NSDictionary.h"
 #include "foundation/PropertyList.h"
+#include "platform/AtomicFile.h"
 #include "platform/EventLog.h"
 #include "platform/FileSystem.h"
 
@@ -22,9 +23,11 @@ bool writeDictionary(const NSDictionary* dict, std::string_view devicePath, BOOL
     std::string xml = foundation::toXML(dict);
     if (xml.empty()) return false;
     auto host = platform::hostPath(devicePath);
-    bool ok = atomically ? foundation::writeFileAtomically(host, xml)
-                         : foundation::writeFileInPlace(host, xml);
+    std::string error;
+    bool ok = atomically ? platform::writeFileAtomically(host, xml, &error)
+                         : platform::writeFileInPlace(host, xml, &error);
     if (ok) platform::logEvent("file.written", std::string(devicePath));
+    else platform::logEvent("file.failed", std::string(devicePath) + ": " + error);
     return ok;
 }
 }  // namespace

@@ -39,8 +39,8 @@ public:
     rt::Ref<NSArray> allValues() const;
 
     // Writes the dictionary as an XML property list. With `atomically` the file is replaced in one
-    // step (see foundation::writeFileAtomically); a path that is a symbolic link is refused either
-    // way. NO on any failure.
+    // step (see platform::AtomicFile); a path that is a symbolic link is refused either way. NO on
+    // any failure, which the event log records with the step that failed.
     BOOL writeToFileAtomically(std::string_view devicePath, BOOL atomically) const;
 
     Storage::const_iterator begin() const { return entries_.begin(); }

@@ -4,12 +4,11 @@
 
 #include <system_error>
 
+namespace {
+platform::PerBoot<rt::Ref<NSFileManager>> shared;
+}  // namespace
+
 NSFileManager* NSFileManager::defaultManager() {
-    static rt::Ref<NSFileManager>* shared = [] {
-        auto* slot = new rt::Ref<NSFileManager>();
-        platform::onProcessReset([slot] { *slot = nullptr; });
-        return slot;
-    }();
     if (!*shared) *shared = rt::make<NSFileManager>();
     return shared->get();
 }

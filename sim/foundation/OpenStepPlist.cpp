@@ -299,7 +299,7 @@ private:
             appendUTF8(out, cp);
         }
         if (pendingHigh) appendUTF8(out, 0xFFFD);
-        return rt::make<NSString>(std::move(out));
+        return rt::make<NSString>(validUTF8(out));
     }
 };
 

@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace foundation::detail {
+
+// Which reader takes these bytes: binary by its magic, XML by its first markup (after a byte-order
+// mark and blank space), the old text format otherwise. Never None.
+PlistFormat detectFormat(std::span<const uint8_t> bytes);
 
 // Checks a binary property list's structure before anyone parses it: trailer, offset table, every
 // reachable object's extent and references, dictionary keys being strings, and the size and depth
@@ -17,6 +22,11 @@ std::string checkBinaryPlist(std::span<const uint8_t> bytes, const PlistLimits& 
 // Checks an XML property list's nesting depth and element count by a scan that does not build
 // anything. Empty on success, else the reason.
 std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& limits);
+
+// The text with every byte that does not begin a well-formed UTF-8 sequence replaced by U+FFFD.
+// Strings leave the reader as UTF-8, as the writers (and anything else taking an NSString as text)
+// expect: libplist's binary writer, for one, turns malformed UTF-8 into a file it cannot read back.
+std::string validUTF8(std::string_view bytes);
 
 // Parses the old text format into Foundation objects: dictionaries, arrays, strings and data.
 rt::Ref<rt::Object> parseOpenStep(std::span<const uint8_t> bytes, const PlistLimits& limits,

@@ -1,6 +1,7 @@
 #include "foundation/PropertyList.h"
 #include "PlistInternal.h"
 #include "foundation/Foundation.h"
+#include "platform/ReadFile.h"
 
 #include <plist/plist.h>
 
@@ -8,10 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace foundation {
 
@@ -63,7 +61,7 @@ struct Converter {
         case PLIST_KEY: {
             uint64_t length = 0;
             const char* p = plist_get_string_ptr(node, &length);
-            return rt::make<NSString>(p ? std::string(p, static_cast<size_t>(length)) : std::string());
+            return rt::make<NSString>(p ? detail::validUTF8({p, static_cast<size_t>(length)}) : std::string());
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -112,7 +110,7 @@ struct Converter {
                     std::free(key);
                     break;
                 }
-                std::string k = key;
+                std::string k = detail::validUTF8(key);
                 ++objects;  // the key
                 auto v = convert(child, depth + 1);
                 if (!v) {
@@ -187,6 +185,22 @@ plist_t toNode(const rt::Object* object, unsigned depth, std::string& error) {
 
 }  // namespace
 
+namespace detail {
+
+PlistFormat detectFormat(std::span<const uint8_t> bytes) {
+    std::span<const uint8_t> text = bytes;
+    if (startsWith(text, "\xEF\xBB\xBF")) text = text.subspan(3);
+    size_t lead = 0;
+    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t' || text[lead] == '\r' || text[lead] == '\n'))
+        ++lead;
+    auto body = text.subspan(lead);
+    if (startsWith(bytes, "bplist")) return PlistFormat::Binary;
+    if (startsWith(body, "<?") || startsWith(body, "<!") || startsWith(body, "<plist")) return PlistFormat::XML;
+    return PlistFormat::OpenStep;
+}
+
+}  // namespace detail
+
 rt::Ref<rt::Object> readPropertyList(std::span<const uint8_t> bytes, std::string* error,
                                      const PlistLimits& limits, PlistFormat* format) {
     auto refuse = [&](std::string why) -> rt::Ref<rt::Object> {
@@ -201,16 +215,7 @@ rt::Ref<rt::Object> readPropertyList(std::span<const uint8_t> bytes, std::string
     // libplist takes a 32-bit length.
     if (bytes.size() > UINT32_MAX) return refuse("property list too large");
 
-    PlistFormat kind;
-    std::span<const uint8_t> text = bytes;
-    if (startsWith(text, "\xEF\xBB\xBF")) text = text.subspan(3);
-    size_t lead = 0;
-    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t' || text[lead] == '\r' || text[lead] == '\n'))
-        ++lead;
-    auto body = text.subspan(lead);
-    if (startsWith(bytes, "bplist")) kind = PlistFormat::Binary;
-    else if (startsWith(body, "<?") || startsWith(body, "<!") || startsWith(body, "<plist")) kind = PlistFormat::XML;
-    else kind = PlistFormat::OpenStep;
+    PlistFormat kind = detail::detectFormat(bytes);
 
     rt::Ref<rt::Object> root;
     if (kind == PlistFormat::OpenStep) {
@@ -255,33 +260,10 @@ rt::Ref<rt::Object> readPropertyListFile(const std::filesystem::path& hostPath, 
         if (error) *error = hostPath.string() + ": " + why;
         return nullptr;
     };
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > limits.maxBytes)
-        return refuse("file of " + std::to_string(st.st_size) + " bytes exceeds the limit of " +
-                      std::to_string(limits.maxBytes));
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return refuse(std::strerror(errno));
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > limits.maxBytes) return refuse("file grew past the size limit");
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
     std::string why;
-    auto root = readPropertyList(std::span<const uint8_t>(bytes), &why, limits);
+    auto bytes = platform::readRegularFile(hostPath, limits.maxBytes, &why);
+    if (!bytes) return refuse(why);
+    auto root = readPropertyList(std::span<const uint8_t>(*bytes), &why, limits);
     if (!root) return refuse(why);
     if (error) error->clear();
     return root;

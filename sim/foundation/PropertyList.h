@@ -41,15 +41,4 @@ std::string toXML(const rt::Object* root, std::string* error = nullptr);
 // The binary form, for tests and tools that need one.
 std::string toBinary(const rt::Object* root, std::string* error = nullptr);
 
-// Replaces the file at `hostPath` with `bytes` in one step: a temporary file made exclusively in
-// the same folder, written in full and synced, renamed over the target, then the folder synced.
-// A replaced file keeps its mode; a new one gets `newMode`. A symbolic link at the path (dangling
-// or not), a directory there, or any failure leaves what was there untouched and no temporary
-// file behind.
-bool writeFileAtomically(const std::filesystem::path& hostPath, std::string_view bytes,
-                         std::string* error = nullptr, unsigned newMode = 0644);
-// The plain write: truncates and writes the file in place, still refusing a symbolic link.
-bool writeFileInPlace(const std::filesystem::path& hostPath, std::string_view bytes,
-                      std::string* error = nullptr, unsigned newMode = 0644);
-
 }  // namespace foundation

@@ -1,6 +1,8 @@
 #include "platform/EventLog.h"
 #include "platform/Clock.h"
 
+#include "runtime/Mismatch.h"
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,11 @@ LogState& state() {
     static LogState* s = new LogState();
     return *s;
 }
+
+// A send of the wrong shape yields zero like a send of a missing method, which nothing checks for;
+// the log makes it visible in every run, the simulator's and the tests' alike.
+void logMismatch(const rt::Mismatch& m) { logEvent("rt.mismatch", rt::describe(m)); }
+[[maybe_unused]] const bool mismatchesLogged = (rt::addMismatchObserver(&logMismatch), true);
 }  // namespace
 
 void logEvent(std::string kind, std::string detail) {

@@ -7,17 +7,22 @@
 namespace platform {
 
 namespace {
-std::vector<std::function<void()>>& resets() {
-    static auto* r = new std::vector<std::function<void()>>();
-    return *r;
+struct Slot {
+    void* holder;
+    void (*reset)(void*);
+};
+std::vector<Slot>& slots() {
+    static auto* s = new std::vector<Slot>();
+    return *s;
 }
 }  // namespace
 
-void onProcessReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+void detail::addBootSlot(void* holder, void (*reset)(void*)) { slots().push_back({holder, reset}); }
 
 void resetProcess() {
-    auto& r = resets();
-    for (auto it = r.rbegin(); it != r.rend(); ++it) (*it)();
+    // By index: a value torn down here may be the first use of another holder, which joins the list.
+    auto& s = slots();
+    for (size_t i = s.size(); i-- > 0;) s[i].reset(s[i].holder);
     resetClock();
     clearEvents();
 }

@@ -41,8 +41,9 @@ public:
     Class* superclass() const { return super_; }
     bool isSubclassOf(const Class* other) const;
 
-    // A new instance with a count of one, or null when the class cannot be instantiated.
-    Object* alloc();
+    // A new instance, owned by the reference handed back, or null when the class cannot be
+    // instantiated.
+    Ref<Object> alloc();
 
     void addMethod(SEL sel, Method m);
     void addClassMethod(SEL sel, Method m);
@@ -93,6 +94,8 @@ std::vector<Class*> classesNamed(std::string_view name);
 int64_t liveInstancesOfKind(const Class* cls);
 int64_t liveInstancesNamed(std::string_view name);
 int64_t liveObjects();
+// Live objects of exactly each class, by class name (records of one name summed), sorted by name.
+std::vector<std::pair<std::string, int64_t>> liveCountsByClass();
 
 // Bumped whenever any method table changes; dispatch caches compare against it.
 uint64_t methodGeneration();

@@ -2,6 +2,7 @@
 #include "runtime/Send.h"
 #include "ImageState.h"
 
+#include <map>
 #include <mutex>
 
 namespace rt {
@@ -59,11 +60,11 @@ bool Class::isSubclassOf(const Class* other) const {
     return false;
 }
 
-Object* Class::alloc() {
+Ref<Object> Class::alloc() {
     if (!factory_) return nullptr;
     Object* obj = factory_();
     countAlloc(obj, this);
-    return obj;
+    return Ref<Object>::adopt(obj);
 }
 
 void Class::addMethod(SEL sel, Method m) {
@@ -153,6 +154,14 @@ int64_t liveObjects() {
     int64_t n = 0;
     for (Class* c : t.all) n += c->liveInstances();
     return n;
+}
+
+std::vector<std::pair<std::string, int64_t>> liveCountsByClass() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    std::map<std::string, int64_t> counts;
+    for (Class* c : t.all) counts[c->name()] += c->liveInstances();
+    return {counts.begin(), counts.end()};
 }
 
 bool respondsTo(Object* self, SEL sel) { return self && self->isa()->lookup(sel).imp; }

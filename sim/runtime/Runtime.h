@@ -4,6 +4,7 @@
 #include "runtime/Selector.h"
 #include "runtime/Class.h"
 #include "runtime/Send.h"
+#include "runtime/Mismatch.h"
 #include "runtime/Ivar.h"
 #include "runtime/Hook.h"
 #include "runtime/Sync.h"

@@ -1,9 +1,10 @@
 #pragma once
 // Typed message sends through the method tables. A send to null, of a selector no class in the
 // chain answers, or with a shape that differs from the method's, does nothing and yields the zero
-// of its result type.
+// of its result type; the last is also reported (see Mismatch.h).
 
 #include "runtime/Class.h"
+#include "runtime/Mismatch.h"
 
 #include <type_traits>
 
@@ -31,7 +32,11 @@ template <class R, class... A>
 R send(Object* self, SEL sel, A... args) {
     if (!self) return zeroResult<R>();
     Method m = self->isa()->lookup(sel);
-    if (!m.imp || !sameSignature(m, typeid(R(A...)))) return zeroResult<R>();
+    if (!m.imp) return zeroResult<R>();
+    if (!sameSignature(m, typeid(R(A...)))) {
+        reportMismatch({self->isa(), sel, false, &typeid(R(A...)), m.signature});
+        return zeroResult<R>();
+    }
     return reinterpret_cast<InstanceImp<R, A...>>(m.imp)(self, sel, args...);
 }
 
@@ -39,7 +44,11 @@ template <class R, class... A>
 R sendClass(Class* cls, SEL sel, A... args) {
     if (!cls) return zeroResult<R>();
     Method m = cls->lookupClassMethod(sel);
-    if (!m.imp || !sameSignature(m, typeid(R(A...)))) return zeroResult<R>();
+    if (!m.imp) return zeroResult<R>();
+    if (!sameSignature(m, typeid(R(A...)))) {
+        reportMismatch({cls, sel, true, &typeid(R(A...)), m.signature});
+        return zeroResult<R>();
+    }
     return reinterpret_cast<ClassImp<R, A...>>(m.imp)(cls, sel, args...);
 }
 
@@ -62,16 +71,20 @@ public:
         if (!self) return zeroResult<R>();
         Class* cls = self->isa();
         if (cls != cls_ || gen_ != methodGeneration()) refill(cls);
-        if (!imp_) return zeroResult<R>();
+        if (!imp_) {
+            if (otherShape_) reportMismatch({cls, sel_, false, &typeid(R(A...)), registered_});
+            return zeroResult<R>();
+        }
         return imp_(self, sel_, args...);
     }
 
 private:
     void refill(Class* cls) const {
         Method m = cls->lookup(sel_);
-        imp_ = (m.imp && sameSignature(m, typeid(R(A...))))
-                   ? reinterpret_cast<InstanceImp<R, A...>>(m.imp)
-                   : nullptr;
+        const bool fits = m.imp && sameSignature(m, typeid(R(A...)));
+        imp_ = fits ? reinterpret_cast<InstanceImp<R, A...>>(m.imp) : nullptr;
+        otherShape_ = m.imp && !fits;
+        registered_ = m.signature;
         cls_ = cls;
         gen_ = methodGeneration();
     }
@@ -79,6 +92,9 @@ private:
     mutable Class* cls_ = nullptr;
     mutable uint64_t gen_ = ~uint64_t{0};
     mutable InstanceImp<R, A...> imp_ = nullptr;
+    // Whether the method found has another shape than this call site, and which.
+    mutable bool otherShape_ = false;
+    mutable const std::type_info* registered_ = nullptr;
 };
 
 // ---- Registering methods ----

@@ -23,24 +23,21 @@ namespace {
 struct BootState {
     Era era = Era::Six;
     std::map<std::string, rt::Class*, std::less<>> records;
-    // Kept in creation order so the reset releases them newest first.
+    // Kept in creation order, so that they are released newest first.
     std::vector<std::pair<std::string, rt::Ref<rt::Object>>> singletons;
     CGSize iconViewSize{60, 62};
+
+    BootState() = default;
+    BootState(const BootState&) = delete;
+    BootState& operator=(const BootState&) = delete;
+    ~BootState() { dropSingletons(); }
+    void dropSingletons() {
+        while (!singletons.empty()) singletons.pop_back();
+    }
 };
 
-BootState& state() {
-    static BootState s;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        platform::onProcessReset([] {
-            while (!s.singletons.empty()) s.singletons.pop_back();
-            s.records.clear();
-            s.era = Era::Six;
-        });
-    }
-    return s;
-}
+platform::PerBoot<BootState> bootState;
+BootState& state() { return *bootState; }
 
 template <class T>
 rt::Class* create(const char* name, rt::Class* superclass) {
@@ -65,7 +62,7 @@ void storeShared(std::string_view name, rt::Ref<rt::Object> object) {
 
 void registerClasses(Era era) {
     BootState& s = state();
-    s.singletons.clear();
+    s.dropSingletons();
     s.records.clear();
     s.era = era;
 

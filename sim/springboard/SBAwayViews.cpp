@@ -10,6 +10,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+enum class SliderPart { thumb, minimumTrack, maximumTrack };
+
+// The slider's pictures are drawn once for each size and then shared by every slider, as the real
+// SpringBoard loads them once from its bundle: drawing them for each new slider cost several times
+// more than the rest of the launcher panel's opening together. Each slider still gets images of
+// its own.
+rt::Ref<UIImage> sliderPicture(SliderPart part, int width, int height, CGFloat scale, const char* source) {
+    static auto* drawn = new std::map<std::tuple<SliderPart, int, int>, UIImage::Pixels>();
+    auto key = std::make_tuple(part, width, height);
+    auto it = drawn->find(key);
+    if (it == drawn->end()) {
+        cg::Bitmap bitmap = part == SliderPart::thumb
+                                ? sb::artwork::sliderThumb(width)
+                                : sb::artwork::sliderTrack(part == SliderPart::minimumTrack, width, height);
+        it = drawn->emplace(key, std::make_shared<const cg::Bitmap>(std::move(bitmap))).first;
+    }
+    const UIImage::Pixels& pixels = it->second;
+    if (pixels->width <= 0 || pixels->height <= 0) return nullptr;
+    return rt::make<UIImage>(pixels, scale, source);
+}
+
+}  // namespace
 
 void sb::registerInitWithFrame(rt::Class* cls) {
     rt::addMethod(cls, "initWithFrame:", +[](rt::Object* self, rt::SEL, CGRect frame) -> rt::Object* {
@@ -112,6 +140,13 @@ void SBAwayMediaControlsView::draw(cg::Context& ctx, CGRect bounds) const {
     }
 }
 
+SBAwayMediaControlsView::~SBAwayMediaControlsView() {
+    // A button can outlive the view (a finger still on it holds it); it must not go on sending
+    // its actions here once the view is gone.
+    for (UIButton* b : {previous_.get(), playPause_.get(), next_.get()})
+        if (b) b->removeTargetActionForControlEvents(this, nullptr, UIControlEventAllEvents);
+}
+
 void SBAwayMediaControlsView::previousTapped(rt::Object*) {
     if (SBMediaController* media = SBMediaController::sharedInstance()) media->changeTrack(-1);
 }
@@ -139,11 +174,12 @@ UIView* SBSwitcherVolumeSlider::initWithFrame(CGRect frame) {
     UISlider::initWithFrame(frame);
     const CGFloat scale = UIScreen::mainScreen()->scale();
     const int height = std::max(1, int(std::lround(std::max<CGFloat>(frame.size.height, 9) * scale)));
-    auto thumb = sb::artwork::toImage(sb::artwork::sliderThumb(int(23 * scale)), scale, "SpringBoard:volume-thumb");
-    auto minTrack = sb::artwork::toImage(sb::artwork::sliderTrack(true, int(10 * scale), height), scale,
-                                         "SpringBoard:volume-track-min");
-    auto maxTrack = sb::artwork::toImage(sb::artwork::sliderTrack(false, int(10 * scale), height), scale,
-                                         "SpringBoard:volume-track-max");
+    const int thumbSide = int(23 * scale), trackWidth = int(10 * scale);
+    auto thumb = sliderPicture(SliderPart::thumb, thumbSide, thumbSide, scale, "SpringBoard:volume-thumb");
+    auto minTrack =
+        sliderPicture(SliderPart::minimumTrack, trackWidth, height, scale, "SpringBoard:volume-track-min");
+    auto maxTrack =
+        sliderPicture(SliderPart::maximumTrack, trackWidth, height, scale, "SpringBoard:volume-track-max");
     setThumbImageForState(thumb.get(), UIControlStateNormal);
     setMinimumTrackImageForState(minTrack.get(), UIControlStateNormal);
     setMaximumTrackImageForState(maxTrack.get(), UIControlStateNormal);

@@ -36,6 +36,7 @@ public:
 // glyph drawn under it, play or pause as the player goes.
 class SBAwayMediaControlsView : public UIView {
 public:
+    ~SBAwayMediaControlsView() override;
     // `initWithFrame:` (rt::Object*(CGRect)), self, with the buttons laid out.
     UIView* initWithFrame(CGRect frame) override;
 

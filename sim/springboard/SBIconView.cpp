@@ -21,8 +21,11 @@ rt::Object* SBIconView::initWithDefaultSize() {
 void SBIconView::attachRecognizers() {
     if (recognizersAttached_) return;
     recognizersAttached_ = true;
-    auto tap = rt::make<UITapGestureRecognizer>(this, rt::sel("_handleTap:"));
-    auto hold = rt::make<UILongPressGestureRecognizer>(this, rt::sel("_handleLongPress:"));
+    // Interned once: every reload of the switcher makes a view for each running app.
+    static const rt::SEL handleTap = rt::sel("_handleTap:");
+    static const rt::SEL handleLongPress = rt::sel("_handleLongPress:");
+    auto tap = rt::make<UITapGestureRecognizer>(this, handleTap);
+    auto hold = rt::make<UILongPressGestureRecognizer>(this, handleLongPress);
     addGestureRecognizer(tap.get());
     addGestureRecognizer(hold.get());
 }

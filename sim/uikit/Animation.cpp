@@ -59,39 +59,32 @@ double solveT(const Bezier& b, double x) {
 
 struct State {
     std::vector<std::shared_ptr<Transaction>> open;
-    // Every transaction not yet finished, so a new process can drop them.
+    // Every transaction not yet finished, so that the end of the process can drop them.
     std::unordered_map<Transaction*, std::shared_ptr<Transaction>> live;
-    bool resetRegistered = false;
-};
-State& state() {
-    static State* s = new State();
-    return *s;
-}
 
-void dropLive(const std::shared_ptr<Transaction>& txn) {
-    state().live.erase(txn.get());
-}
-
-void ensureReset() {
-    State& s = state();
-    if (s.resetRegistered) return;
-    s.resetRegistered = true;
-    platform::onProcessReset([] {
-        // A new process: animations in flight vanish without their completions.
-        State& st = state();
-        auto live = std::move(st.live);
-        st.live.clear();
-        st.open.clear();
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    // The end of the process: animations in flight vanish without their completions.
+    ~State() {
         for (auto& [raw, txn] : live) {
             txn->finished = true;
             auto views = txn->views;
             for (UIView* v : views) forgetView(*txn, v);
             txn->completion = nullptr;
         }
-    });
+    }
+};
+platform::PerBoot<State> perBoot;
+State& state() { return *perBoot; }
+
+void dropLive(const std::shared_ptr<Transaction>& txn) {
+    state().live.erase(txn.get());
 }
 
-void finish(const std::shared_ptr<Transaction>& txn, BOOL finishedFlag) {
+void finish(const std::shared_ptr<Transaction>& caller, BOOL finishedFlag) {
+    // Whoever handed the transaction in may drop it while its completion runs.
+    std::shared_ptr<Transaction> txn = caller;
     if (txn->finished) return;
     txn->finished = true;
     platform::cancel(txn->timer);
@@ -185,7 +178,6 @@ using namespace uikit;
 void UIView::animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned options,
                                                                  std::function<void()> animations,
                                                                  std::function<void(BOOL)> completion) {
-    ensureReset();
     auto txn = std::make_shared<Transaction>();
     txn->start = platform::now();
     txn->duration = duration > 0 ? duration : 0;

@@ -1,19 +1,11 @@
 #include "uikit/Registry.h"
 
-#include "platform/Process.h"
+namespace uikit {
 
-namespace uikit::detail {
-
-void registerResets() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    platform::onProcessReset([] {
-        resetTouches();
-        resetAlerts();
-        resetScreenList();
-        resetSingletons();
-    });
+void registerMethods() {
+    detail::registerApplicationMethods();
+    detail::registerAlertMethods();
+    detail::registerScrollMethods();
 }
 
-}  // namespace uikit::detail
+}  // namespace uikit

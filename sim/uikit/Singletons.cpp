@@ -3,6 +3,8 @@
 #include "uikit/UIDevice.h"
 #include "uikit/UIScreen.h"
 
+#include "platform/Process.h"
+
 #include <algorithm>
 
 namespace {
@@ -12,10 +14,8 @@ struct Singletons {
     rt::Ref<UIDevice> device;
     rt::Ref<UIApplication> application;
 };
-Singletons& singletons() {
-    static Singletons* s = new Singletons();
-    return *s;
-}
+platform::PerBoot<Singletons> perBoot;
+Singletons& singletons() { return *perBoot; }
 
 rt::Object* frontMost(rt::Object* self, rt::SEL) {
     return static_cast<UIApplication*>(self)->_accessibilityFrontMostApplication();
@@ -24,10 +24,9 @@ rt::Object* nowPlaying(rt::Object* self, rt::SEL) { return static_cast<UIApplica
 float backlight(rt::Object* self, rt::SEL) { return static_cast<UIApplication*>(self)->currentBacklightLevel(); }
 rt::Object* sharedApplicationMethod(rt::Class*, rt::SEL) { return UIApplication::sharedApplication(); }
 
-void registerApplicationMethods() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+}  // namespace
+
+void uikit::detail::registerApplicationMethods() {
     // The queries SpringBoard's subclass answers, reachable by selector as on the platform.
     rt::Class* cls = UIApplication::classObject();
     rt::addMethod(cls, "_accessibilityFrontMostApplication", &frontMost);
@@ -36,10 +35,7 @@ void registerApplicationMethods() {
     rt::addClassMethod(cls, "sharedApplication", &sharedApplicationMethod);
 }
 
-}  // namespace
-
 UIScreen* UIScreen::mainScreen() {
-    uikit::detail::registerResets();
     auto& s = singletons();
     if (!s.screen) s.screen = rt::make<UIScreen>();
     return s.screen.get();
@@ -48,23 +44,18 @@ UIScreen* UIScreen::mainScreen() {
 void UIScreen::setBrightness(CGFloat b) { brightness_ = std::clamp<CGFloat>(b, 0, 1); }
 
 UIDevice* UIDevice::currentDevice() {
-    uikit::detail::registerResets();
     auto& s = singletons();
     if (!s.device) s.device = rt::make<UIDevice>();
     return s.device.get();
 }
 
 UIApplication* UIApplication::sharedApplication() {
-    uikit::detail::registerResets();
-    registerApplicationMethods();
     auto& s = singletons();
     if (!s.application) s.application = rt::make<UIApplication>();
     return s.application.get();
 }
 
 void UIApplication::setSharedApplication(rt::Ref<UIApplication> app) {
-    uikit::detail::registerResets();
-    registerApplicationMethods();
     singletons().application = std::move(app);
 }
 
@@ -77,14 +68,5 @@ void configureDevice(std::string systemVersion, std::string model) {
     d->systemVersion_ = std::move(systemVersion);
     d->model_ = std::move(model);
 }
-
-namespace detail {
-void resetSingletons() {
-    auto& s = singletons();
-    s.screen = nullptr;
-    s.device = nullptr;
-    s.application = nullptr;
-}
-}  // namespace detail
 
 }  // namespace uikit

@@ -1,12 +1,13 @@
 #include "uikit/TouchInput.h"
 
-#include "uikit/Registry.h"
 #include "uikit/TouchSystem.h"
+#include "uikit/UIControl.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
 #include "platform/Clock.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -14,26 +15,27 @@ namespace {
 
 using S = UIGestureRecognizerState;
 
-// The touch sequence in progress: the view it hit-tested into (held for the sequence, as the
-// platform's touch objects hold their view) and every recognizer on that view and its ancestors.
+// The touch sequence in progress: the view the first finger hit-tested into, which hears the
+// touches, and every recognizer on that view and its ancestors. As the platform's touch objects
+// hold their views, the sequence holds, from touch-down until the fingers lift or are cancelled,
+// the view under each finger and each control in that view's chain of superviews: whatever the
+// touch's handling calls out to (an action that closes a panel, a completion that tears one down)
+// cannot free what the touch is still delivering to.
 struct Sequence {
     bool active = false;
     rt::Ref<UIView> view;
+    std::vector<rt::Ref<UIView>> held;
     std::vector<rt::Ref<UIGestureRecognizer>> recognizers;
     std::vector<CGPoint> points;
     bool viewCancelled = false;
     bool resolving = false;
     bool again = false;
 };
-Sequence& seq() {
-    static Sequence* s = new Sequence();
-    return *s;
-}
+platform::PerBoot<Sequence> sequence;
+Sequence& seq() { return *sequence; }
 // Multi-tap recognizers still counting taps from an earlier sequence.
-std::vector<rt::Ref<UIGestureRecognizer>>& carried() {
-    static auto* c = new std::vector<rt::Ref<UIGestureRecognizer>>();
-    return *c;
-}
+platform::PerBoot<std::vector<rt::Ref<UIGestureRecognizer>>> carriedOver;
+std::vector<rt::Ref<UIGestureRecognizer>>& carried() { return *carriedOver; }
 
 bool recognized(S s) { return s == S::Began || s == S::Changed || s == S::Ended; }
 
@@ -47,6 +49,49 @@ void cancelViewTouches() {
     s.viewCancelled = true;
     rt::Ref<UIView> view = s.view;
     view->touchesCancelled();
+}
+
+// The touched view hears a movement or the lift-off only while it is still in a window on screen.
+// One taken off screen while the finger was down (removed from its window, its window closed or
+// gone) has its touches cancelled instead, as the platform does: the finger no longer rests on
+// anything the user sees, so a control ends its tracking with a touch-cancel and never reports a
+// touch-up inside (or outside) from a place that is not on screen. It is noticed at the next event
+// of the touch, never inside the teardown that took the view away, where the control's targets may
+// be going away themselves. Recognizers follow the same rule (cancelOffScreenRecognizers).
+template <class Deliver>
+void deliverToView(Deliver deliver) {
+    Sequence& s = seq();
+    if (!s.view || s.viewCancelled) return;
+    rt::Ref<UIView> view = s.view;
+    if (!uikit::detail::isOnScreen(view.get())) {
+        cancelViewTouches();
+        return;
+    }
+    deliver(view.get());
+}
+
+// A recognizer whose view left the screen while the finger was down is cancelled: a gesture on
+// something no longer shown is no gesture (a tap on an icon of a panel that has just gone must not
+// launch its app).
+void cancelOffScreenRecognizers(const std::vector<rt::Ref<UIGestureRecognizer>>& recognizers) {
+    for (auto& r : recognizers)
+        if (r->view() && !uikit::detail::isOnScreen(r->view())) r->deliverCancelled();
+}
+
+// What a touch holds: the view under each finger and every control in that view's chain.
+std::vector<rt::Ref<UIView>> viewsHeldBy(const std::vector<CGPoint>& points) {
+    std::vector<rt::Ref<UIView>> held;
+    auto hold = [&](UIView* v) {
+        if (std::find(held.begin(), held.end(), rt::Ref<UIView>(v)) == held.end()) held.emplace_back(v);
+    };
+    for (const CGPoint& p : points) {
+        UIView* hit = uikit::hitTestScreen(p);
+        if (!hit) continue;
+        hold(hit);
+        for (UIView* v = hit->superview(); v; v = v->superview())
+            if (rt::cast<UIControl>(v)) hold(v);
+    }
+    return held;
 }
 
 // Recognizers with a say now: those of the sequence in progress and those carried over from an
@@ -104,10 +149,14 @@ void resolve() {
 
 void endSequence() {
     Sequence& s = seq();
+    // What the touch held goes when this returns, with the sequence already over: a view freed
+    // here finds no touch in progress.
+    rt::Ref<UIView> view = std::move(s.view);
+    auto held = std::move(s.held);
+    s.held.clear();
     auto recognizers = std::move(s.recognizers);
     s.recognizers.clear();
     s.active = false;
-    s.view = nullptr;
     s.viewCancelled = false;
     auto isCarried = [](const rt::Ref<UIGestureRecognizer>& r) {
         auto& c = carried();
@@ -129,6 +178,11 @@ void endSequence() {
 
 namespace uikit::detail {
 
+bool isOnScreen(const UIView* view) {
+    const UIWindow* window = view ? view->window() : nullptr;
+    return window && window->isVisible();
+}
+
 bool isParticipating(const UIGestureRecognizer* r) {
     auto all = involved();
     return std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.get() == r; });
@@ -141,16 +195,6 @@ void recognizerChanged(UIGestureRecognizer* r) {
     }
     // Outside any touch sequence a recognizer that has decided starts over.
     if (r->isFinished()) r->reset();
-}
-
-void resetTouches() {
-    Sequence& s = seq();
-    s.active = false;
-    s.view = nullptr;
-    s.recognizers.clear();
-    s.points.clear();
-    s.viewCancelled = false;
-    carried().clear();
 }
 
 }  // namespace uikit::detail
@@ -169,11 +213,11 @@ std::vector<CGPoint> fingerPoints(CGPoint p, int fingers) {
 }
 
 void down(const std::vector<CGPoint>& points) {
-    uikit::detail::registerResets();
     Sequence& s = seq();
     if (s.active) up(s.points);
     if (points.empty()) return;
     rt::Ref<UIView> view = uikit::hitTestScreen(points.front());
+    auto held = viewsHeldBy(points);
     std::vector<rt::Ref<UIGestureRecognizer>> recognizers;
     for (UIView* v = view.get(); v; v = v->superview())
         for (const auto& r : v->gestureRecognizers())
@@ -197,10 +241,11 @@ void down(const std::vector<CGPoint>& points) {
     s.points = points;
     s.viewCancelled = false;
     s.view = view;
+    s.held = std::move(held);
     s.recognizers = recognizers;
     for (auto& r : recognizers) r->deliverBegan(points);
     resolve();
-    if (s.active && view && !s.viewCancelled) view->touchesBegan(localPoint(view.get(), points));
+    if (s.active) deliverToView([&](UIView* v) { v->touchesBegan(localPoint(v, points)); });
 }
 
 void move(const std::vector<CGPoint>& points) {
@@ -208,12 +253,10 @@ void move(const std::vector<CGPoint>& points) {
     if (!s.active) return;
     s.points = points;
     auto recognizers = s.recognizers;
+    cancelOffScreenRecognizers(recognizers);
     for (auto& r : recognizers) r->deliverMoved(points);
     resolve();
-    if (s.active && s.view && !s.viewCancelled) {
-        rt::Ref<UIView> view = s.view;
-        view->touchesMoved(localPoint(view.get(), points));
-    }
+    if (s.active) deliverToView([&](UIView* view) { view->touchesMoved(localPoint(view, points)); });
 }
 
 void up(const std::vector<CGPoint>& points) {
@@ -221,12 +264,10 @@ void up(const std::vector<CGPoint>& points) {
     if (!s.active) return;
     s.points = points;
     auto recognizers = s.recognizers;
+    cancelOffScreenRecognizers(recognizers);
     for (auto& r : recognizers) r->deliverEnded(points);
     resolve();
-    if (s.view && !s.viewCancelled) {
-        rt::Ref<UIView> view = s.view;
-        view->touchesEnded(localPoint(view.get(), points));
-    }
+    deliverToView([&](UIView* view) { view->touchesEnded(localPoint(view, points)); });
     // Whatever has not recognized by the time the fingers lift has failed.
     for (auto& r : recognizers)
         if (r->state() == S::Possible && !r->isWaiting() && !r->awaitsAnotherSequence()) r->setState(S::Failed);

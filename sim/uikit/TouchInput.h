@@ -2,7 +2,9 @@
 // Fingers on the simulated screen, for tests and the simulator. Points are screen coordinates.
 // Each gesture advances the virtual clock as a finger would; several fingers touch a few points
 // apart around the given point. One touch sequence at a time: starting a new one while fingers are
-// down first lifts them.
+// down first lifts them. The first finger's view hears the touches; every finger holds the view it
+// came down on (and the controls around it) until the sequence ends, and a view or gesture that
+// leaves the screen meanwhile is cancelled rather than triggered.
 
 #include "coregraphics/CGGeometry.h"
 

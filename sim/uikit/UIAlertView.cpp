@@ -7,6 +7,7 @@
 #include "uikit/UIWindow.h"
 
 #include "platform/EventLog.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -17,10 +18,8 @@ constexpr CGFloat kTextHeight = 80;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kButtonGap = 8;
 
-rt::Ref<UIWindow>& alertWindowRef() {
-    static auto* w = new rt::Ref<UIWindow>();
-    return *w;
-}
+platform::PerBoot<rt::Ref<UIWindow>> perBoot;
+rt::Ref<UIWindow>& alertWindowRef() { return *perBoot; }
 
 // The alert system's window: made on the first alert, shown while any alert is.
 UIWindow* ensureAlertWindow() {
@@ -33,18 +32,13 @@ UIWindow* ensureAlertWindow() {
     return w.get();
 }
 
-void registerAlertMethods() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+}  // namespace
+
+void uikit::detail::registerAlertMethods() {
     rt::addMethod<&UIAlertView::buttonTapped>(UIAlertView::classObject(), "_buttonClicked:");
 }
 
-}  // namespace
-
 UIAlertView::UIAlertView() {
-    registerAlertMethods();
-    uikit::detail::registerResets();
     setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0.1, 0.15, 0.3, 0.9).get());
 }
 
@@ -103,10 +97,13 @@ void UIAlertView::dismissWithClickedButtonIndexAnimated(NSInteger index, BOOL an
 void UIAlertView::buttonTapped(rt::Object* sender) {
     auto* button = rt::cast<UIButton>(sender);
     if (!button || !visible_) return;
+    // The delegate commonly lets go of the alert (and may go itself) while it is told; the alert
+    // and the delegate stay alive until the click has been handled and the alert dismissed.
     rt::Ref<UIAlertView> keep(this);
+    rt::Ref<rt::Object> delegate(delegate_);
     NSInteger index = button->tag();
     static rt::Message<void(rt::Object*, NSInteger)> clicked("alertView:clickedButtonAtIndex:");
-    clicked(delegate_, this, index);
+    clicked(delegate.get(), this, index);
     dismissWithClickedButtonIndexAnimated(index, YES);
 }
 
@@ -171,9 +168,5 @@ std::vector<AlertInfo> alertsOnScreen() {
 }
 
 UIWindow* alertWindow() { return alertWindowRef().get(); }
-
-namespace detail {
-void resetAlerts() { alertWindowRef() = nullptr; }
-}  // namespace detail
 
 }  // namespace uikit

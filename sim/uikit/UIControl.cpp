@@ -23,17 +23,26 @@ void UIControl::removeTargetActionForControlEvents(rt::Object* target, rt::SEL a
 }
 
 void UIControl::sendActionsForControlEvents(unsigned events) {
-    // The action may release the control (or its owner); it stays alive until the sends are done.
+    // The action may release the control (or its owner); it stays alive until the sends are done,
+    // and each target for the length of its own action. A target taken off the control by an
+    // earlier action of the same event is not sent to: its owner may have gone with it.
     rt::Ref<UIControl> keep(this);
     auto targets = targets_;
     for (const auto& t : targets) {
-        if (!(t.events & events)) continue;
+        if (!(t.events & events) || !stillRegistered(t, events)) continue;
+        rt::Ref<rt::Object> target(t.target);
         const std::string& name = t.action->name;
         if (!name.empty() && name.back() == ':')
-            rt::send<void, rt::Object*>(t.target, t.action, this);
+            rt::send<void, rt::Object*>(target.get(), t.action, this);
         else
-            rt::send<void>(t.target, t.action);
+            rt::send<void>(target.get(), t.action);
     }
+}
+
+bool UIControl::stillRegistered(const uikit::TargetAction& t, unsigned events) const {
+    return std::any_of(targets_.begin(), targets_.end(), [&](const uikit::TargetAction& x) {
+        return x.target == t.target && x.action == t.action && (x.events & events);
+    });
 }
 
 UIControlState UIControl::state() const {
@@ -49,8 +58,11 @@ bool UIControl::touchInside(CGPoint p) const {
     return CGRectContainsPoint(CGRectMake(b.origin.x - m, b.origin.y - m, b.size.width + 2 * m, b.size.height + 2 * m), p);
 }
 
+// Each touch handler keeps the control alive to its end: an action it sends may drop the control's
+// last owner, and the handler still reads its state afterwards.
 void UIControl::touchesBegan(CGPoint p) {
     if (!enabled_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = YES;
     highlighted_ = YES;
     wasInside_ = true;
@@ -60,6 +72,7 @@ void UIControl::touchesBegan(CGPoint p) {
 
 void UIControl::touchesMoved(CGPoint p) {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     bool inside = touchInside(p);
     highlighted_ = inside;
     unsigned events = inside ? UIControlEventTouchDragInside : UIControlEventTouchDragOutside;
@@ -71,6 +84,7 @@ void UIControl::touchesMoved(CGPoint p) {
 
 void UIControl::touchesEnded(CGPoint p) {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = NO;
     highlighted_ = NO;
     endTracking(p);
@@ -79,6 +93,7 @@ void UIControl::touchesEnded(CGPoint p) {
 
 void UIControl::touchesCancelled() {
     if (!tracking_) return;
+    rt::Ref<UIControl> keep(this);
     tracking_ = NO;
     highlighted_ = NO;
     sendActionsForControlEvents(UIControlEventTouchCancel);

@@ -75,6 +75,8 @@ protected:
     BOOL tracking_ = NO;
 
 private:
+    bool stillRegistered(const uikit::TargetAction& t, unsigned events) const;
+
     std::vector<uikit::TargetAction> targets_;
     bool wasInside_ = false;
 };

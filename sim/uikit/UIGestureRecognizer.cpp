@@ -85,7 +85,13 @@ void UIGestureRecognizer::startTimer(double delay, void (*fire)(UIGestureRecogni
     stopTimer();
     timer_ = platform::schedule(delay, [this, fire] {
         timer_ = 0;
+        // The recognizer may end up releasing itself (its action closes what its view is in).
         rt::Ref<UIGestureRecognizer> keep(this);
+        // A view that left the screen while the finger rested on it has no gesture to report.
+        if (view_ && !uikit::detail::isOnScreen(view_)) {
+            deliverCancelled();
+            return;
+        }
         fire(this);
     });
 }
@@ -189,13 +195,20 @@ void UIGestureRecognizer::endWait(bool otherFailed) {
 }
 
 void UIGestureRecognizer::sendActions() {
+    // An action may take the recognizer's view, and with it the recognizer, away; both the
+    // recognizer and the target it is calling stay alive until that call returns.
+    rt::Ref<UIGestureRecognizer> keep(this);
     auto targets = targets_;
     for (const auto& t : targets) {
+        // Targets commonly are the view or its owner: once the view has gone (an earlier action
+        // closed what it was in), so may they have.
+        if (!view_) return;
+        rt::Ref<rt::Object> target(t.target);
         const std::string& name = t.action->name;
         if (!name.empty() && name.back() == ':')
-            rt::send<void, rt::Object*>(t.target, t.action, this);
+            rt::send<void, rt::Object*>(target.get(), t.action, this);
         else
-            rt::send<void>(t.target, t.action);
+            rt::send<void>(target.get(), t.action);
     }
 }
 

@@ -145,14 +145,7 @@ struct CachedFile {
     Decoded decoded;
 };
 
-std::map<std::string, CachedFile>& decodedFiles() {
-    static auto* cache = [] {
-        auto* c = new std::map<std::string, CachedFile>();
-        platform::onProcessReset([c] { c->clear(); });
-        return c;
-    }();
-    return *cache;
-}
+platform::PerBoot<std::map<std::string, CachedFile>> decodedFiles;
 
 std::optional<Decoded> decodeFile(const std::filesystem::path& host) {
     std::error_code ec;
@@ -160,7 +153,7 @@ std::optional<Decoded> decodeFile(const std::filesystem::path& host) {
     if (ec) return std::nullopt;
     key.size = std::filesystem::file_size(host, ec);
     if (ec) return std::nullopt;
-    auto& cache = decodedFiles();
+    auto& cache = *decodedFiles;
     auto hit = cache.find(host.string());
     if (hit != cache.end() && hit->second.key == key) return hit->second.decoded;
 

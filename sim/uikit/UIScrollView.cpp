@@ -1,5 +1,6 @@
 #include "uikit/UIScrollView.h"
 
+#include "uikit/Registry.h"
 #include "uikit/UIGestureRecognizer.h"
 
 #include "platform/Clock.h"
@@ -27,7 +28,8 @@ private:
 };
 
 void handlePan(rt::Object* self, rt::SEL, rt::Object* sender) {
-    auto* sv = static_cast<UIScrollView*>(self);
+    // Settling calls out (animations, the delegate's timer); the view stays for the whole step.
+    rt::Ref<UIScrollView> sv(static_cast<UIScrollView*>(self));
     auto* pan = static_cast<UIPanGestureRecognizer*>(sender);
     switch (pan->state()) {
     case UIGestureRecognizerState::Began:
@@ -41,18 +43,14 @@ void handlePan(rt::Object* self, rt::SEL, rt::Object* sender) {
     }
 }
 
-void registerScrollMethods() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+}  // namespace
+
+void uikit::detail::registerScrollMethods() {
     rt::addMethod(UIScrollView::classObject(), "handlePan:", &handlePan);
 }
 
-}  // namespace
-
 UIScrollView::UIScrollView() {
     clipsToBounds_ = YES;
-    registerScrollMethods();
     pan_ = rt::makeAs<ScrollPan>(UIPanGestureRecognizer::classObject(), this);
     pan_->addTargetAction(this, rt::sel("handlePan:"));
     addGestureRecognizer(pan_.get());
@@ -150,11 +148,14 @@ void UIScrollView::settle(CGPoint target) {
     setContentOffsetAnimated(target, YES);
     if (settleTimer_) platform::cancel(settleTimer_);
     settleTimer_ = platform::schedule(uikit::kScrollSettleDuration, [this] {
+        // The delegate may release the scroll view (a panel closed from its page change); both
+        // stay alive until it returns.
+        rt::Ref<UIScrollView> keep(this);
+        rt::Ref<rt::Object> delegate(delegate_);
         settleTimer_ = 0;
         decelerating_ = NO;
-        rt::Ref<UIScrollView> keep(this);
         static rt::Message<void(rt::Object*)> didEnd("scrollViewDidEndDecelerating:");
-        didEnd(delegate_, this);
+        didEnd(delegate.get(), this);
     });
 }
 

@@ -1,26 +1,31 @@
 #include "uikit/UIWindow.h"
 
-#include "uikit/Registry.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
 namespace {
 
 struct Screen {
-    std::vector<UIWindow*> windows;  // every live window; not owned
+    std::vector<UIWindow*> windows;  // every live window of this process; not owned
     UIWindow* key = nullptr;
     uint64_t order = 0;
-    rt::Ref<UIView> backdrop;
+    rt::Ref<UIView> backdrop;  // drawn under every window
+
+    Screen() = default;
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    // Windows that outlive their process stay alive but are no longer on any screen.
+    ~Screen() {
+        for (UIWindow* w : windows) w->setHidden(YES);
+    }
 };
-Screen& screen() {
-    static Screen* s = new Screen();
-    return *s;
-}
+platform::PerBoot<Screen> perBoot;
+Screen& screen() { return *perBoot; }
 
 }  // namespace
 
 UIWindow::UIWindow() {
-    uikit::detail::registerResets();
     hidden_ = YES;
     screen().windows.push_back(this);
 }
@@ -80,21 +85,8 @@ UIView* hitTestScreen(CGPoint p) {
     return nullptr;
 }
 
-void setScreenBackdrop(UIView* view) {
-    detail::registerResets();
-    screen().backdrop = view;
-}
+void setScreenBackdrop(UIView* view) { screen().backdrop = view; }
 
 UIView* screenBackdrop() { return screen().backdrop.get(); }
-
-namespace detail {
-void resetScreenList() {
-    // Windows that outlive their process stay alive but are no longer on any screen.
-    Screen& s = screen();
-    for (UIWindow* w : s.windows) w->setHidden(YES);
-    s.key = nullptr;
-    s.backdrop = nullptr;
-}
-}  // namespace detail
 
 }  // namespace uikit

@@ -1,6 +1,7 @@
 // The controller's life and its panel states: the shared instance, the registration with
 // Activator, the listener callbacks, the dismissal decision and the teardown.
 
+#include "controller/Selectors.h"
 #include "controller/Tandro.h"
 #include "controller/Release.h"
 #include "host/SpringBoard.h"
@@ -34,8 +35,14 @@ void markHandled(rt::Object* event) {
 Tandro::Tandro() = default;
 
 Tandro::~Tandro() {
-    // The views go in this order. A capture session still held is released with the remaining
-    // members rather than leaking with the controller.
+    // The views go in this order, which differs from tearDownPanel's on purpose: here the column's
+    // array goes before the column, there the column goes before its array. Both orders are part of
+    // the controller's contract, not an accident to tidy up. An object's end is observable (a view
+    // going may call into SpringBoard or back into the controller, and sees whatever has gone before
+    // it), and the order decides what it finds and which holder the column's icon views end with:
+    // the column here, the array at a teardown. ControllerTest pins each order; keep them apart.
+    // A capture session still held is released with the remaining members rather than leaking with
+    // the controller.
     tandro::release(_window);
     tandro::release(_icons);
     tandro::release(_iconScrollView);
@@ -62,7 +69,7 @@ void Tandro::load() {
     rt::AutoreleasePool pool;
     Tandro* controller = sharedInstance();
     LAActivator::sharedInstance()->registerListenerForName(controller, kListenerName);
-    static const rt::Message<void(BOOL)> setOpenMsg("setOpen:");
+    static const rt::Message<void(BOOL)> setOpenMsg(tandro::selector::setOpen);
     setOpenMsg(controller, NO);
 }
 
@@ -73,7 +80,7 @@ rt::Object* Tandro::nowPlayingAlbumView() { return _nowPlayingAlbumView.get(); }
 
 namespace {
 BOOL dismissAnimated(Tandro* self) {
-    static const rt::Message<BOOL(BOOL)> msg("dismissWithAnimation:");
+    static const rt::Message<BOOL(BOOL)> msg(tandro::selector::dismissWithAnimation);
     return msg(self, YES);
 }
 }  // namespace
@@ -111,7 +118,8 @@ void Tandro::tearDownPanel() {
     open = NO;
     host::notifyResumeActive(host::frontMostApplication(), host::kOverlayReason);
     // Each field is null before its object goes, so a view whose teardown calls back into the
-    // controller finds the panel already gone.
+    // controller finds the panel already gone. The column goes before its array here, unlike in the
+    // destructor; the two orders differ on purpose (see there).
     tandro::release(_window);
     tandro::release(_iconScrollView);
     tandro::release(_icons);

@@ -3,40 +3,43 @@
 // operation under its selector and every field under its own name.
 
 #include "controller/Tandro.h"
+#include "controller/Selectors.h"
 #include "host/Toolkit.h"
 
 namespace {
 
+namespace selector = tandro::selector;
+
 rt::Class* registerTandroClass() {
     rt::Class* cls = rt::Class::create("Tandro", rt::Object::classObject(), rt::nativeFactory<Tandro>());
 
-    rt::addClassMethod(cls, "load", +[](rt::Class*, rt::SEL) { Tandro::load(); });
-    rt::addClassMethod(cls, "sharedInstance",
+    rt::addClassMethod(cls, selector::load, +[](rt::Class*, rt::SEL) { Tandro::load(); });
+    rt::addClassMethod(cls, selector::sharedInstance,
                        +[](rt::Class*, rt::SEL) -> rt::Object* { return Tandro::sharedInstance(); });
-    rt::addClassMethod(cls, "numberOfIconsPerPage:",
+    rt::addClassMethod(cls, selector::numberOfIconsPerPage,
                        +[](rt::Class*, rt::SEL, int iconHeight) -> unsigned {
                            return Tandro::numberOfIconsPerPage(iconHeight);
                        });
 
-    rt::addMethod<&Tandro::isOpen>(cls, "isOpen");
-    rt::addMethod<&Tandro::setOpen>(cls, "setOpen:");
-    rt::addMethod<&Tandro::nowPlayingLabel>(cls, "nowPlayingLabel");
-    rt::addMethod<&Tandro::nowPlayingAlbumView>(cls, "nowPlayingAlbumView");
-    rt::addMethod<&Tandro::activatorReceiveEvent>(cls, "activator:receiveEvent:");
-    rt::addMethod<&Tandro::activatorReceiveDeactivateEvent>(cls, "activator:receiveDeactivateEvent:");
-    rt::addMethod<&Tandro::activatorAbortEvent>(cls, "activator:abortEvent:");
-    rt::addMethod<&Tandro::activatorOtherListenerDidHandleEvent>(cls, "activator:otherListenerDidHandleEvent:");
-    rt::addMethod<&Tandro::dismissWithAnimation>(cls, "dismissWithAnimation:");
-    rt::addMethod<&Tandro::doubleTapBackground>(cls, "doubleTapBackground");
-    rt::addMethod<&Tandro::layoutSubviews>(cls, "layoutSubviews");
-    rt::addMethod<&Tandro::killApp>(cls, "killApp:");
-    rt::addMethod<&Tandro::killAllApps>(cls, "killAllApps");
-    rt::addMethod<&Tandro::flashOn>(cls, "flashOn");
-    rt::addMethod<&Tandro::flashOff>(cls, "flashOff");
-    rt::addMethod<&Tandro::toggleLock>(cls, "toggleLock");
-    rt::addMethod<&Tandro::brightnessSliderChanged>(cls, "brightnessSliderChanged:");
-    rt::addMethod<&Tandro::launchNowPlayingApp>(cls, "launchNowPlayingApp");
-    rt::addMethod<&Tandro::scrollViewDidEndDecelerating>(cls, "scrollViewDidEndDecelerating:");
+    rt::addMethod<&Tandro::isOpen>(cls, selector::isOpen);
+    rt::addMethod<&Tandro::setOpen>(cls, selector::setOpen);
+    rt::addMethod<&Tandro::nowPlayingLabel>(cls, selector::nowPlayingLabel);
+    rt::addMethod<&Tandro::nowPlayingAlbumView>(cls, selector::nowPlayingAlbumView);
+    rt::addMethod<&Tandro::activatorReceiveEvent>(cls, selector::activatorReceiveEvent);
+    rt::addMethod<&Tandro::activatorReceiveDeactivateEvent>(cls, selector::activatorReceiveDeactivateEvent);
+    rt::addMethod<&Tandro::activatorAbortEvent>(cls, selector::activatorAbortEvent);
+    rt::addMethod<&Tandro::activatorOtherListenerDidHandleEvent>(cls, selector::activatorOtherListenerDidHandleEvent);
+    rt::addMethod<&Tandro::dismissWithAnimation>(cls, selector::dismissWithAnimation);
+    rt::addMethod<&Tandro::doubleTapBackground>(cls, selector::doubleTapBackground);
+    rt::addMethod<&Tandro::layoutSubviews>(cls, selector::layoutSubviews);
+    rt::addMethod<&Tandro::killApp>(cls, selector::killApp);
+    rt::addMethod<&Tandro::killAllApps>(cls, selector::killAllApps);
+    rt::addMethod<&Tandro::flashOn>(cls, selector::flashOn);
+    rt::addMethod<&Tandro::flashOff>(cls, selector::flashOff);
+    rt::addMethod<&Tandro::toggleLock>(cls, selector::toggleLock);
+    rt::addMethod<&Tandro::brightnessSliderChanged>(cls, selector::brightnessSliderChanged);
+    rt::addMethod<&Tandro::launchNowPlayingApp>(cls, selector::launchNowPlayingApp);
+    rt::addMethod<&Tandro::scrollViewDidEndDecelerating>(cls, selector::scrollViewDidEndDecelerating);
 
     rt::addIvar<&Tandro::_window>(cls, "_window");
     rt::addIvar<&Tandro::_icons>(cls, "_icons");

@@ -1,6 +1,7 @@
 // The now-playing art and title, read afresh from SpringBoard at every update; a tap on the art
 // opens the playing app; the media controls take touches only on the pane's first page.
 
+#include "controller/Selectors.h"
 #include "controller/Tandro.h"
 #include "host/SpringBoard.h"
 #include "host/Toolkit.h"
@@ -32,7 +33,7 @@ void Tandro::launchNowPlayingApp() {
     // Looked up before the dismissal starts; the app comes to the front while the panel slides out.
     rt::Ref<rt::Object> app = host::nowPlayingApp();
     if (!app) return;
-    static const rt::Message<BOOL(BOOL)> dismiss("dismissWithAnimation:");
+    static const rt::Message<BOOL(BOOL)> dismiss(tandro::selector::dismissWithAnimation);
     dismiss(this, YES);
     host::activateApplicationFromSwitcher(app.get());
 }

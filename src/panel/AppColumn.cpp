@@ -13,19 +13,9 @@
 
 namespace {
 
-rt::Object* iconOf(rt::Object* iconView) {
-    static const rt::Message<rt::Object*()> msg("icon");
-    return msg(iconView);
-}
-rt::Object* delegateOf(rt::Object* iconView) {
-    static const rt::Message<rt::Object*()> msg("delegate");
-    return msg(iconView);
-}
-
 // The magazine shelf is an app of SpringBoard's own that cannot be closed from the switcher.
 bool isNewsstand(rt::Object* iconView) {
-    static const rt::Message<rt::Object*()> displayName("displayName");
-    return host::textOf(displayName(iconOf(iconView))) == panel::kNewsstand;
+    return host::textOf(host::iconDisplayName(host::iconViewIcon(iconView))) == panel::kNewsstand;
 }
 
 void appendIconView(NSMutableArray* icons, rt::Object* view) {
@@ -34,19 +24,13 @@ void appendIconView(NSMutableArray* icons, rt::Object* view) {
 }
 
 void gatherByIdentifier(NSMutableArray* icons) {
-    rt::Object* switcher = host::switcherController();
-    rt::Object* bottomBar = rt::objectIvar(switcher, "_bottomBar");
+    rt::Object* bottomBar = host::switcherBottomBar();
     if (!bottomBar) return;
     auto* identifiers = rt::cast<NSArray>(host::switcherBundleIdentifiers());
     if (!identifiers) return;
-    static const rt::Message<rt::Object*(rt::Object*)> iconForIdentifier("_iconForDisplayIdentifier:");
-    static const rt::Message<rt::Object*(rt::Object*)> iconViewForIcon("iconViewForIcon:");
-    static const rt::SEL switcherMap = rt::sel("switcherMap");
-    rt::Class* mapClass = tandro::classes().SBIconViewMap;
     for (const auto& identifier : *identifiers) {
-        rt::Object* icon = iconForIdentifier(bottomBar, identifier.get());
-        rt::Object* map = rt::sendClass<rt::Object*>(mapClass, switcherMap);
-        appendIconView(icons, iconViewForIcon(map, icon));
+        rt::Object* icon = host::switcherBarIconForDisplayIdentifier(bottomBar, identifier.get());
+        appendIconView(icons, host::iconViewForIcon(host::switcherIconViewMap(), icon));
     }
 }
 
@@ -76,15 +60,10 @@ void dropSlot(Tandro& self, const Column& column, NSUInteger i);
 // (dx, its slot's offset) and added to the column. False when no view could be made, in which
 // case the slot is dropped as the shelf's is.
 bool buildSlot(Tandro& self, const Column& column, NSUInteger i, CGFloat dx, bool touchesOn) {
-    static const rt::Message<rt::Object*()> initWithDefaultSize("initWithDefaultSize");
-    static const rt::Message<void(rt::Object*)> setIcon("setIcon:");
-    static const rt::Message<void(rt::Object*)> setDelegate("setDelegate:");
     rt::Object* gathered = self._icons->objectAtIndex(i);
-    rt::Class* iconViewClass = tandro::classes().SBIconView;
-    auto made = iconViewClass ? rt::Ref<rt::Object>::adopt(iconViewClass->alloc()) : nullptr;
-    initWithDefaultSize(made.get());
-    setIcon(made.get(), iconOf(gathered));
-    setDelegate(made.get(), delegateOf(gathered));
+    rt::Ref<rt::Object> made = host::newIconView();
+    host::setIconViewIcon(made.get(), host::iconViewIcon(gathered));
+    host::setIconViewDelegate(made.get(), host::iconViewDelegate(gathered));
     UIView* view = host::asView(made.get());
     if (!view) {
         dropSlot(self, column, i);
@@ -122,7 +101,7 @@ void buildFirstPage(Tandro& self, CGSize screen) {
     self._iconsPerPage = 0;
     // Without SpringBoard's icon view class no column view can be made; the switcher's own views
     // must not be moved about in its place, so the column stays empty.
-    if (!tandro::classes().SBIconView) self._icons->removeAllObjects();
+    if (!host::hasIconViews()) self._icons->removeAllObjects();
     if (self._icons->count() == 0) return;
 
     const CGSize reference = viewAt(self._icons.get(), 0)->frame().size;

@@ -27,9 +27,8 @@ void slideOutAndClose(rt::Ref<rt::Object> iconView, std::function<void()> alsoAn
 }  // namespace
 
 void Tandro::killApp(rt::Object* iconView) {
-    static const rt::Message<void(rt::Object*)> setDelegate("setDelegate:");
     rt::Ref<rt::Object> held(iconView);
-    setDelegate(iconView, nullptr);
+    host::setIconViewDelegate(iconView, nullptr);
 
     const NSUInteger k = _icons ? _icons->indexOfObject(iconView) : NSNotFound;
     if (_icons) _icons->removeObject(iconView);

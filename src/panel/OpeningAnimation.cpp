@@ -1,6 +1,7 @@
 // The opening animation: the dimming, the controls sliding in, the first page's icons arriving
 // one after another, and the end of the opening when the last of them has arrived.
 
+#include "controller/Selectors.h"
 #include "controller/Tandro.h"
 #include "host/Toolkit.h"
 #include "panel/Panel.h"
@@ -29,7 +30,7 @@ void finishOpening(Tandro& self) {
     self.animating = NO;
     if (self._controlsScrollView) self._controlsScrollView->setUserInteractionEnabled(YES);
     if (static_cast<uint32_t>(panel::countOf(self._icons.get())) > self._iconsPerPage) {
-        static const rt::Message<void()> layoutSubviews("layoutSubviews");
+        static const rt::Message<void()> layoutSubviews(tandro::selector::layoutSubviews);
         layoutSubviews(&self);
     }
     for (NSUInteger i = 0; i < panel::countOf(self._icons.get()) && i < self._iconsPerPage; ++i) {

@@ -1,6 +1,7 @@
 // The opening pass: the overlay window, the hand-over from the front app, the controls pane and
 // the window-level controls, then the column and the animations that bring it all in.
 
+#include "controller/Selectors.h"
 #include "controller/Tandro.h"
 #include "host/SpringBoard.h"
 #include "host/Toolkit.h"
@@ -23,14 +24,6 @@ std::function<void(BOOL)> forPanel(std::function<void()> step) {
     };
 }
 
-rt::Ref<rt::Object> newViewOfClass(rt::Class* cls, CGRect frame) {
-    if (!cls) return nullptr;
-    static const rt::Message<rt::Object*(CGRect)> initWithFrame("initWithFrame:");
-    auto object = rt::Ref<rt::Object>::adopt(cls->alloc());
-    initWithFrame(object.get(), frame);
-    return object;
-}
-
 }  // namespace panel
 
 namespace {
@@ -39,9 +32,27 @@ void addTo(UIView* parent, rt::Object* child) {
     if (parent) parent->addSubview(host::asView(child));
 }
 
+// The controller's actions that the panel's controls and gestures are wired to. Selectors live as
+// long as the process, so each is interned once rather than at every opening.
+struct Actions {
+    rt::SEL doubleTapBackground = rt::sel(tandro::selector::doubleTapBackground);
+    rt::SEL brightnessSliderChanged = rt::sel(tandro::selector::brightnessSliderChanged);
+    rt::SEL killAllApps = rt::sel(tandro::selector::killAllApps);
+    rt::SEL launchNowPlayingApp = rt::sel(tandro::selector::launchNowPlayingApp);
+    rt::SEL flashOn = rt::sel(tandro::selector::flashOn);
+    rt::SEL flashOff = rt::sel(tandro::selector::flashOff);
+    rt::SEL toggleLock = rt::sel(tandro::selector::toggleLock);
+};
+
+const Actions& actions() {
+    static const Actions interned;
+    return interned;
+}
+
 }  // namespace
 
 void Tandro::openPanel() {
+    const Actions& action = actions();
     panel::beginPanel();
 
     // From here until the teardown the panel counts as open, also for the now-playing refresh.
@@ -52,7 +63,7 @@ void Tandro::openPanel() {
     _window = rt::make<UIWindow>(UIScreen::mainScreen()->bounds());
     _window->setWindowLevel(panel::kWindowLevel);
     _window->setBackgroundColor(UIColor::clearColor().get());
-    auto twoFingerTap = rt::make<UITapGestureRecognizer>(this, rt::sel("doubleTapBackground"));
+    auto twoFingerTap = rt::make<UITapGestureRecognizer>(this, action.doubleTapBackground);
     twoFingerTap->setNumberOfTouchesRequired(2);
     _window->addGestureRecognizer(twoFingerTap.get());
     _window->makeKeyAndVisible();
@@ -83,7 +94,7 @@ void Tandro::openPanel() {
     _window->addSubview(_controlsScrollView.get());
 
     // SpringBoard's own volume slider, which does its work itself.
-    _volumeSlider = panel::newViewOfClass(SBSwitcherVolumeSliderClass, panel::volumeSliderFrame(H));
+    _volumeSlider = host::newSwitcherVolumeSlider(panel::volumeSliderFrame(H));
     addTo(_window.get(), _volumeSlider.get());
 
     // SpringBoard 6 keeps the level on the screen; 5 keeps it as the backlight's.
@@ -100,7 +111,7 @@ void Tandro::openPanel() {
     _brightnessSlider->setMaximumTrackImageForState(
         volumeLook ? volumeLook->maximumTrackImageForState(UIControlStateNormal) : nullptr, UIControlStateNormal);
     _brightnessSlider->setValueAnimated(level, NO);
-    _brightnessSlider->addTargetActionForControlEvents(this, rt::sel("brightnessSliderChanged:"),
+    _brightnessSlider->addTargetActionForControlEvents(this, action.brightnessSliderChanged,
                                                         panel::kEventValueChanged);
     _window->addSubview(_brightnessSlider.get());
 
@@ -112,9 +123,9 @@ void Tandro::openPanel() {
     _window->addSubview(_brightnessImage.get());
 
     // Holding the date view closes every app; a two-finger tap on it still dismisses.
-    auto hold = rt::make<UILongPressGestureRecognizer>(this, rt::sel("killAllApps"));
+    auto hold = rt::make<UILongPressGestureRecognizer>(this, action.killAllApps);
     hold->requireGestureRecognizerToFail(twoFingerTap.get());
-    _dateView = panel::newViewOfClass(tandro::classes().SBAwayDateView, panel::kDateViewFrame);
+    _dateView = host::newAwayDateView(panel::kDateViewFrame);
     if (UIView* date = host::asView(_dateView.get())) date->addGestureRecognizer(hold.get());
     addTo(_window.get(), _dateView.get());
 
@@ -122,7 +133,7 @@ void Tandro::openPanel() {
     _nowPlayingAlbumView = rt::make<UIImageView>(panel::kAlbumViewFrame);
     applyArtworkRule(_nowPlayingAlbumView.get());
     _nowPlayingAlbumView->setUserInteractionEnabled(YES);
-    auto albumTap = rt::make<UITapGestureRecognizer>(this, rt::sel("launchNowPlayingApp"));
+    auto albumTap = rt::make<UITapGestureRecognizer>(this, action.launchNowPlayingApp);
     albumTap->requireGestureRecognizerToFail(twoFingerTap.get());
     _nowPlayingAlbumView->addGestureRecognizer(albumTap.get());
     _controlsScrollView->addSubview(_nowPlayingAlbumView.get());
@@ -139,20 +150,21 @@ void Tandro::openPanel() {
     _controlsScrollView->addSubview(_nowPlayingLabel.get());
 
     // SpringBoard's lock-screen media controls without their volume and route views.
-    _mediaControlsView = panel::newViewOfClass(tandro::classes().SBAwayMediaControlsView, panel::kMediaControlsFrame);
+    _mediaControlsView = host::newAwayMediaControlsView(panel::kMediaControlsFrame);
     if (deviceVersion >= kVersionOther) {
         if (UIView* media = host::asView(_mediaControlsView.get())) media->setFrame(panel::kMediaControlsLaterFrame);
     }
-    for (const char* inner : {"_volumeView", "_iPhoneRouteButtonVolumeView"}) {
-        if (UIView* view = host::asView(rt::objectIvar(_mediaControlsView.get(), inner))) view->setHidden(YES);
+    for (rt::Object* inner : {host::mediaControlsVolumeView(_mediaControlsView.get()),
+                              host::mediaControlsRouteButtonVolumeView(_mediaControlsView.get())}) {
+        if (UIView* view = host::asView(inner)) view->setHidden(YES);
     }
     addTo(_controlsScrollView.get(), _mediaControlsView.get());
 
     // Hold to light: on at touch-down, off at touch-up inside or outside.
     _flashButton = rt::make<UIButton>(panel::kFlashButtonFrame);
     _flashButton->setBackgroundImageForState(host::imageAtPath(panel::kFlashlightPath).get(), UIControlStateNormal);
-    _flashButton->addTargetActionForControlEvents(this, rt::sel("flashOn"), panel::kEventTouchDown);
-    _flashButton->addTargetActionForControlEvents(this, rt::sel("flashOff"), panel::kEventTouchUpInsideOrOutside);
+    _flashButton->addTargetActionForControlEvents(this, action.flashOn, panel::kEventTouchDown);
+    _flashButton->addTargetActionForControlEvents(this, action.flashOff, panel::kEventTouchUpInsideOrOutside);
     _controlsScrollView->addSubview(_flashButton.get());
 
     // The lock button shows the lock state at the moment of opening.
@@ -160,7 +172,7 @@ void Tandro::openPanel() {
     const BOOL locked = host::orientationIsLocked(host::orientationLockManager());
     _lockButton->setBackgroundImageForState(
         host::imageAtPath(locked ? panel::kRotationClosedPath : panel::kRotationOpenPath).get(), UIControlStateNormal);
-    _lockButton->addTargetActionForControlEvents(this, rt::sel("toggleLock"), panel::kEventTouchUpInside);
+    _lockButton->addTargetActionForControlEvents(this, action.toggleLock, panel::kEventTouchUpInside);
     _controlsScrollView->addSubview(_lockButton.get());
 
     // On a pad the pane starts inside the screen and the sliders grow 100 points to the left.

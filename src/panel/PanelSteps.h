@@ -41,7 +41,4 @@ inline void translate(UIView* view, CGFloat dx, CGFloat dy) {
 
 inline CGSize screenSize() { return UIScreen::mainScreen()->bounds().size; }
 
-// `[[cls alloc] initWithFrame:frame]` for a class that may be missing on this SpringBoard.
-rt::Ref<rt::Object> newViewOfClass(rt::Class* cls, CGRect frame);
-
 }  // namespace panel

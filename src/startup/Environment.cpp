@@ -1,5 +1,7 @@
 #include "startup/Environment.h"
 
+#include "host/SpringBoard.h"
+
 namespace tandro {
 
 int32_t classifyVersion(const NSString* v) {
@@ -21,16 +23,6 @@ SpringBoardClasses gClasses;
 
 const SpringBoardClasses& classes() { return gClasses; }
 
-void resolveClasses() {
-    gClasses.SBAwayMediaControlsView = rt::getClass("SBAwayMediaControlsView");
-    gClasses.SBMediaController = rt::getClass("SBMediaController");
-    gClasses.SBUIController = rt::getClass("SBUIController");
-    gClasses.SBIconView = rt::getClass("SBIconView");
-    gClasses.SBIconViewMap = rt::getClass("SBIconViewMap");
-    gClasses.SBBrightnessController = rt::getClass("SBBrightnessController");
-    gClasses.SBOrientationLockManager = rt::getClass("SBOrientationLockManager");
-    gClasses.SBAwayDateView = rt::getClass("SBAwayDateView");
-    gClasses.SBAppSwitcherController = rt::getClass("SBAppSwitcherController");
-}
+void resolveClasses() { gClasses = host::lookUpSpringBoardClasses(); }
 
 }  // namespace tandro

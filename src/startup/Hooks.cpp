@@ -6,6 +6,7 @@
 #include "startup/Hooks.h"
 
 #include "controller/Tandro.h"
+#include "host/SpringBoard.h"
 #include "startup/Environment.h"
 #include "substrate/Substrate.h"
 
@@ -58,28 +59,29 @@ void replacedApplicationLaunched(rt::Object* self, rt::SEL sel, rt::Object* appl
     if (gApplicationLaunched) gApplicationLaunched(self, sel, application);
 }
 
+// Installs `replacement` over SpringBoard's method, keeping SpringBoard's own in `original`.
+template <class R, class... A>
+void installHook(host::ReplacedMethod method, rt::InstanceImp<R, A...> replacement,
+                 rt::InstanceImp<R, A...>* original) {
+    MSHookMessageEx(method.cls, method.sel, replacement, original);
+}
+
 }  // namespace
 
 namespace tandro {
 
 void installVersionIndependentHooks() {
-    MSHookMessageEx(rt::getClass("SBAppSwitcherController"), rt::sel("iconHandleLongPress:"),
-                    &replacedIconHandleLongPress, &gIconHandleLongPress);
-    rt::Class* away = rt::getClass("SBAwayController");
-    MSHookMessageEx(away, rt::sel("lock"), &replacedLock, &gLock);
-    MSHookMessageEx(away, rt::sel("_sendToDeviceLockOwnerDeviceUnlockSucceeded"), &replacedUnlockSucceeded,
-                    &gUnlockSucceeded);
-    MSHookMessageEx(rt::getClass("SBMediaController"), rt::sel("setNowPlayingInfo:"), &replacedSetNowPlayingInfo,
-                    &gSetNowPlayingInfo);
+    installHook(host::switcherIconLongPress(), &replacedIconHandleLongPress, &gIconHandleLongPress);
+    installHook(host::deviceLock(), &replacedLock, &gLock);
+    installHook(host::deviceUnlockSucceeded(), &replacedUnlockSucceeded, &gUnlockSucceeded);
+    installHook(host::nowPlayingInfoChange(), &replacedSetNowPlayingInfo, &gSetNowPlayingInfo);
 }
 
 void installLaunchHook() {
     if (deviceVersion > kVersion5_x) {
-        MSHookMessageEx(rt::getClass("SBApplicationIcon"), rt::sel("launchFromViewSwitcher"),
-                        &replacedLaunchFromViewSwitcher, &gLaunchFromViewSwitcher);
+        installHook(host::launchFromSwitcherIcon(), &replacedLaunchFromViewSwitcher, &gLaunchFromViewSwitcher);
     } else {
-        MSHookMessageEx(rt::getClass("SBAppSwitcherController"), rt::sel("applicationLaunched:"),
-                        &replacedApplicationLaunched, &gApplicationLaunched);
+        installHook(host::switcherApplicationLaunched(), &replacedApplicationLaunched, &gApplicationLaunched);
     }
 }
 

@@ -1,6 +1,7 @@
 // What runs once when the library is loaded into SpringBoard: classify the system, pick the volume
 // slider's class, resolve SpringBoard's classes and install the hooks, in this fixed sequence.
 
+#include "host/SpringBoard.h"
 #include "startup/Environment.h"
 #include "startup/Hooks.h"
 
@@ -16,8 +17,7 @@ __attribute__((constructor)) void tandroInitialize() {
     rt::Ref<NSString> model = NSString::stringWithString(UIDevice::currentDevice()->model());
     deviceType = tandro::classifyModel(model.get());
 
-    SBSwitcherVolumeSliderClass =
-        rt::getClass(deviceVersion > kVersion5_x ? "SBAppSwitcherVolumeSlider" : "SBSwitcherVolumeSlider");
+    SBSwitcherVolumeSliderClass = host::lookUpVolumeSliderClass(deviceVersion > kVersion5_x);
 
     tandro::installVersionIndependentHooks();
     tandro::resolveClasses();

@@ -1,5 +1,8 @@
+#include "support/Files.h"
+
 #include "foundation/Foundation.h"
 #include "foundation/PropertyList.h"
+#include "platform/AtomicFile.h"
 #include "platform/EventLog.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -15,6 +18,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_support::contentsOf;
+using test_support::permissionBits;
 
 namespace {
 
@@ -45,23 +50,9 @@ protected:
     void put(const std::string& bytes, const char* devicePath = kPrefs) const {
         std::ofstream(host(devicePath), std::ios::binary) << bytes;
     }
-    std::string contents(const fs::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     // Everything in the preferences folder: a failed write must leave no temporary file behind.
     std::vector<std::string> folderEntries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static unsigned mode(const fs::path& p) {
-        struct stat st {};
-        ::lstat(p.c_str(), &st);
-        return st.st_mode & 07777;
+        return test_support::namesIn(folder());
     }
 
     static rt::Ref<NSDictionary> showMsg(BOOL value) {
@@ -77,7 +68,7 @@ TEST_F(DeviceFiles, WrittenDictionaryReadsBackInFullAndIsLogged) {
         {{NSNumber::numberWithBool(NO).get(), "showMsg"},
          {NSArray::arrayWithObjects({rt::make<NSString>("x").get(), NSNumber::numberWithDouble(2.5).get()}).get(), "other"}});
     ASSERT_TRUE(d->writeToFileAtomically(kPrefs, YES));
-    EXPECT_NE(contents(host()).find("<key>showMsg</key>"), std::string::npos);  // XML on disk
+    EXPECT_NE(contentsOf(host()).find("<key>showMsg</key>"), std::string::npos);  // XML on disk
     auto back = NSMutableDictionary::dictionaryWithContentsOfFile(kPrefs);
     ASSERT_TRUE(back);
     EXPECT_TRUE(foundation::isEqual(back.get(), d.get())) << foundation::describe(back.get());
@@ -151,15 +142,17 @@ TEST_F(DeviceFiles, WrongTypedValuesAreReadAsTheyAre) {
     EXPECT_NE(rt::cast<NSData>(d->objectForKey("n")), nullptr);
 }
 
-TEST_F(DeviceFiles, RewriteKeepsTheFilesModeAndANewFileGetsTheDefault) {
+TEST_F(DeviceFiles, RewriteKeepsTheFilesModeAndANewFileGetsTheUsers) {
+    const mode_t saved = ::umask(027);
     ASSERT_TRUE(showMsg(YES)->writeToFileAtomically(kPrefs, YES));
-    EXPECT_EQ(mode(host()), 0644u);
+    ::umask(saved);
+    EXPECT_EQ(permissionBits(host()), 0640u);
     ::chmod(host().c_str(), 0600);
     ASSERT_TRUE(showMsg(NO)->writeToFileAtomically(kPrefs, YES));
-    EXPECT_EQ(mode(host()), 0600u);
+    EXPECT_EQ(permissionBits(host()), 0600u);
     ::chmod(host().c_str(), 0640);
     ASSERT_TRUE(showMsg(YES)->writeToFileAtomically(kPrefs, NO));  // the in-place write too
-    EXPECT_EQ(mode(host()), 0640u);
+    EXPECT_EQ(permissionBits(host()), 0640u);
 }
 
 TEST_F(DeviceFiles, NeverWritesThroughASymbolicLink) {
@@ -181,9 +174,12 @@ TEST_F(DeviceFiles, NeverWritesThroughASymbolicLink) {
             EXPECT_TRUE(fs::is_symlink(host())) << c.name << ": the link was replaced";
             EXPECT_EQ(fs::exists(target), c.targetExists) << c.name;
             if (c.targetExists) {
-                EXPECT_EQ(contents(target), "original") << c.name;
+                EXPECT_EQ(contentsOf(target), "original") << c.name;
             }
             EXPECT_TRUE(platform::eventsOfKind("file.written").empty()) << c.name;
+            auto failed = platform::eventsOfKind("file.failed");
+            ASSERT_EQ(failed.size(), 1u) << c.name;
+            EXPECT_EQ(failed[0].detail, std::string(kPrefs) + ": is a symbolic link; a file is never written through a link");
             auto entries = folderEntries();
             EXPECT_EQ(entries.size(), c.targetExists ? 2u : 1u) << c.name << ": a temporary file was left";
         }
@@ -196,7 +192,7 @@ TEST_F(DeviceFiles, DirectoryAtThePathIsRefusedAndLeftAlone) {
     for (BOOL atomically : {YES, NO}) {
         EXPECT_FALSE(showMsg(NO)->writeToFileAtomically(kPrefs, atomically));
         EXPECT_TRUE(fs::is_directory(host()));
-        EXPECT_EQ(contents(host() / "inside"), "x");
+        EXPECT_EQ(contentsOf(host() / "inside"), "x");
         EXPECT_EQ(folderEntries().size(), 1u);
     }
 }
@@ -204,7 +200,7 @@ TEST_F(DeviceFiles, DirectoryAtThePathIsRefusedAndLeftAlone) {
 TEST_F(DeviceFiles, MissingOrUnwritableFolderFails) {
     EXPECT_FALSE(showMsg(NO)->writeToFileAtomically("/var/mobile/Library/NoSuchFolder/x.plist", YES));
     std::string error;
-    EXPECT_FALSE(foundation::writeFileAtomically("/proc/tandro-test.plist", "x", &error));
+    EXPECT_FALSE(platform::writeFileAtomically("/proc/tandro-test.plist", "x", &error));
     EXPECT_FALSE(error.empty());
 
     put("old");
@@ -223,7 +219,7 @@ TEST_F(DeviceFiles, MissingOrUnwritableFolderFails) {
     ::chmod(folder().c_str(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 2: could not drop privileges";
-    EXPECT_EQ(contents(host()), "old");
+    EXPECT_EQ(contentsOf(host()), "old");
     EXPECT_EQ(folderEntries().size(), 1u);
 }
 
@@ -232,7 +228,7 @@ TEST_F(DeviceFiles, MissingOrUnwritableFolderFails) {
 TEST_F(DeviceFiles, FailedWriteKeepsTheOldFileWhole) {
     auto old = showMsg(YES);
     ASSERT_TRUE(old->writeToFileAtomically(kPrefs, YES));
-    const std::string before = contents(host());
+    const std::string before = contentsOf(host());
 
     auto big = NSMutableDictionary::dictionaryWithDictionary(old.get());
     big->setObjectForKey(NSData::dataWithBytesLength(std::string(1 << 20, 'x').data(), 1 << 20).get(), "big");
@@ -248,7 +244,7 @@ TEST_F(DeviceFiles, FailedWriteKeepsTheOldFileWhole) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_EQ(contents(host()), before);
+    EXPECT_EQ(contentsOf(host()), before);
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"com.kestovar.tandro.plist"}));
 }
 

@@ -87,6 +87,41 @@ TEST(PropertyListRead, BinaryAndXMLWrittenByUsReadBackTheSame) {
     }
 }
 
+TEST(PropertyListRead, MalformedUTF8BecomesReplacementCharacters) {
+    // Each format carries a key and a value with bytes that are not UTF-8: a stray continuation
+    // byte, a truncated sequence, an overlong '/', an encoded surrogate. Both must come out as
+    // text the writers can write and the reader read back.
+    const std::string bad = std::string("a\x80" "b\xC3") + "\xC0\xAF" + "\xED\xA0\x80" + "z";
+    const std::string fixed = "a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz";
+    plisttest::Binary binary;
+    binary.objects = {plisttest::Binary::dict({1}, {2}), plisttest::Binary::ascii("k" + bad),
+                      plisttest::Binary::ascii(bad)};
+    const struct {
+        const char* format;
+        std::string bytes;
+    } cases[] = {
+        {"XML", "<plist><dict><key>k" + bad + "</key><string>" + bad + "</string></dict></plist>"},
+        {"binary", binary.build()},
+        {"text", "{ \"k" + bad + "\" = \"" + bad + "\"; }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::string error;
+        auto root = readPropertyList(c.bytes, &error);
+        ASSERT_TRUE(root) << error;
+        auto* d = rt::cast<NSDictionary>(root.get());
+        ASSERT_NE(d, nullptr);
+        auto* value = rt::cast<NSString>(d->objectForKey("k" + fixed));
+        ASSERT_NE(value, nullptr) << foundation::describe(root.get());
+        EXPECT_EQ(value->str(), fixed);
+        for (auto writer : {&foundation::toBinary, &foundation::toXML}) {
+            auto again = readPropertyList(writer(root.get(), &error), &error);
+            ASSERT_TRUE(again) << error;
+            EXPECT_TRUE(foundation::isEqual(root.get(), again.get())) << foundation::describe(again.get());
+        }
+    }
+}
+
 TEST(PropertyListRead, HandAssembledBinary) {
     // {"showMsg": true, "n": 300} with a shared key string used once.
     plisttest::Binary b;

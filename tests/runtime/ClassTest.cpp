@@ -46,13 +46,16 @@ TEST(ClassTableTest, DynamicClassesAreReplacedPerBootAndOldHandlesStayValid) {
 TEST(ClassTableTest, MissingClassOrFactoryMakesNoObject) {
     EXPECT_FALSE(rt::makeAs<Board>(rt::getClass("NoSuchClass")));
     rt::Class* abstract = rt::Class::create("SBTestNoFactory", nullptr, nullptr);
-    EXPECT_EQ(abstract->alloc(), nullptr);
+    EXPECT_FALSE(abstract->alloc());
     rt::Class* concrete = rt::Class::create("SBTestFactory", Board::classObject(), rt::nativeFactory<Board>());
-    auto b = rt::Ref<rt::Object>::adopt(concrete->alloc());
+    rt::Ref<rt::Object> b = concrete->alloc();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->isa(), concrete);
     EXPECT_NE(rt::cast<Board>(b.get()), nullptr);
     EXPECT_EQ(concrete->liveInstances(), 1);
+    EXPECT_EQ(b->retainCount(), 1u);  // the reference handed back is the only owner
+    b = nullptr;
+    EXPECT_EQ(concrete->liveInstances(), 0);
 }
 
 TEST(SelectorTest, EqualNamesAreTheSameSelector) {

@@ -1,5 +1,6 @@
 #include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
+#include "support/Mismatches.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ TEST(SendTest, TypedSendsReachTheMethodAndAnythingElseYieldsZero) {
     EXPECT_EQ(s->calls, 5);
 
     // Null receiver, unknown selector, and every kind of shape mismatch: nothing runs, zero back.
+    test_support::ExpectMismatches mismatches;
     EXPECT_EQ(rt::send<int>(nullptr, rt::sel("add:"), 5), 0);
     EXPECT_EQ(rt::send<int>(s.get(), rt::sel("noSuchMethod:"), 5), 0);
+    EXPECT_EQ(mismatches.count(), 0u);  // absent is not a mismatch
     EXPECT_EQ(rt::send<int>(s.get(), rt::sel("add:"), 5.0), 0);                // argument type
     EXPECT_EQ(rt::send<long>(s.get(), rt::sel("add:"), 5), 0);                 // result type
     EXPECT_EQ(rt::send<int>(s.get(), rt::sel("add:"), 5, 6), 0);               // argument count
@@ -53,6 +56,7 @@ TEST(SendTest, TypedSendsReachTheMethodAndAnythingElseYieldsZero) {
     EXPECT_EQ(rt::send<rt::Object*>(s.get(), rt::sel("frame")), nullptr);
     rt::send<void>(s.get(), rt::sel("add:"), 1);  // void send of an int method
     EXPECT_EQ(s->calls, 5);
+    EXPECT_EQ(mismatches.count(), 7u);
 
     EXPECT_TRUE(rt::respondsTo(s.get(), rt::sel("add:")));
     EXPECT_FALSE(rt::respondsTo(s.get(), rt::sel("noSuchMethod:")));
@@ -72,7 +76,11 @@ TEST(SendTest, ClassMessagesAndInheritance) {
     EXPECT_EQ(rt::sendClass<rt::Object*>(derived, rt::sel("sharedInstance")), shared);  // inherited
     EXPECT_EQ(rt::sendClass<rt::Object*>(nullptr, rt::sel("sharedInstance")), nullptr);
     EXPECT_EQ(rt::sendClass<rt::Object*>(base, rt::sel("missing")), nullptr);
-    EXPECT_EQ(rt::sendClass<int>(base, rt::sel("sharedInstance")), 0);
+    {
+        test_support::ExpectMismatches mismatches;
+        EXPECT_EQ(rt::sendClass<int>(base, rt::sel("sharedInstance")), 0);
+        EXPECT_EQ(mismatches.count(), 1u);
+    }
     EXPECT_EQ(rt::send<int>(instance(derived).get(), rt::sel("add:"), 1), 101);
     // An instance method is not a class method, and the reverse.
     EXPECT_EQ(rt::sendClass<int>(base, rt::sel("add:"), 1), 0);
@@ -104,8 +112,13 @@ TEST(MessageTest, CachedSendFollowsHooksReceiversAndShapes) {
     EXPECT_EQ(add(b.get(), 4), 1040);
 
     EXPECT_EQ(add(nullptr, 4), 0);
-    const rt::Message<double(int)> wrongShape("add:");
-    EXPECT_EQ(wrongShape(b.get(), 4), 0.0);
+    {
+        test_support::ExpectMismatches mismatches;
+        const rt::Message<double(int)> wrongShape("add:");
+        EXPECT_EQ(wrongShape(b.get(), 4), 0.0);
+        EXPECT_EQ(wrongShape(b.get(), 4), 0.0);  // cached, and still reported
+        EXPECT_EQ(mismatches.count(), 2u);
+    }
     const rt::Message<int(int)> unknown("noSuchMethod:");
     EXPECT_EQ(unknown(b.get(), 4), 0);
     // A method added later to a class that had none is found.

@@ -1,6 +1,10 @@
 #include "Support.h"
 
+#include "activator/LAActivator.h"
+#include "avfoundation/AVFoundation.h"
+#include "foundation/NSFileManager.h"
 #include "platform/FileSystem.h"
+#include "uikit/UIAlertView.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -223,6 +227,53 @@ TEST_F(Loader, FrameworkClassesAreFoundByNameFromTheStartOfABoot) {
             std::exit(missing == 0 && kinds ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The methods the frameworks' classes answer by selector are there as early as the classes, in a
+// process where no such object was made yet.
+TEST_F(Loader, FrameworkMethodsAnswerBySelectorFromTheStartOfABoot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            boot(phoneOn("6.0"));
+            int missing = 0;
+            for (auto [cls, selector] : {std::pair{"UIAlertView", "_buttonClicked:"},
+                                         std::pair{"UIScrollView", "handlePan:"},
+                                         std::pair{"UIApplication", "nowPlayingApp"}}) {
+                if (!rt::getClass(cls)->lookup(rt::sel(selector)).imp) {
+                    std::fprintf(stderr, "-[%s %s] missing\n", cls, selector);
+                    ++missing;
+                }
+            }
+            if (!rt::getClass("UIApplication")->lookupClassMethod(rt::sel("sharedApplication")).imp) ++missing;
+            std::exit(missing);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// What a boot made for itself (SpringBoard and its singletons, the frameworks' shared objects, the
+// alert window) ends with its process, and the next boot starts without it.
+TEST_F(Loader, ShutdownReleasesWhatTheBootMade) {
+    const char* kinds[] = {"SpringBoard", "SBAppSwitcherController", "SBMediaController", "SBAwayController",
+                           "UIScreen",    "UIDevice",                "UIWindow",          "UIAlertView",
+                           "LAActivator", "NSFileManager",           "AVCaptureDevice"};
+    device::BootOptions o = phoneOn("6.0");
+    o.root = root().path();
+    for (int boot = 1; boot <= 2; ++boot) {
+        SCOPED_TRACE(boot);
+        {
+            device::Device d(o);
+            LAActivator::sharedInstance()->registerListenerForName(rt::make<rt::Object>().get(), "probe");
+            NSFileManager::defaultManager();
+            ASSERT_NE(AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeVideo), nullptr);
+            auto alert = rt::make<UIAlertView>();
+            alert->addButtonWithTitle("OK");
+            alert->show();
+            EXPECT_EQ(LAActivator::sharedInstance()->registrationCount("probe"), 1);  // not the last boot's
+            for (const char* kind : kinds) EXPECT_GT(rt::liveInstancesNamed(kind), 0) << kind;
+        }
+        for (const char* kind : kinds) EXPECT_EQ(rt::liveInstancesNamed(kind), 0) << kind;
+    }
 }
 
 // The real package: the system's library loads from the package tree and is gone after shutdown.

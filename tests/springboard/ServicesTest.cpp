@@ -26,7 +26,7 @@ protected:
     static rt::Ref<rt::Object> allocInit(const char* cls, CGRect frame) {
         rt::Class* c = rt::getClass(cls);
         if (!c) return nullptr;
-        rt::Ref<rt::Object> made = rt::Ref<rt::Object>::adopt(c->alloc());
+        rt::Ref<rt::Object> made = c->alloc();
         rt::Object* self = rt::send<rt::Object*>(made.get(), rt::sel("initWithFrame:"), frame);
         EXPECT_EQ(self, made.get()) << cls;
         return made;

@@ -68,7 +68,7 @@ protected:
     // A view like the ones the system makes for its column: SpringBoard's default size, the icon
     // and the delegate of a switcher view.
     static rt::Ref<rt::Object> copyOfIconView(rt::Object* view) {
-        rt::Ref<rt::Object> made = rt::Ref<rt::Object>::adopt(rt::getClass("SBIconView")->alloc());
+        rt::Ref<rt::Object> made = rt::getClass("SBIconView")->alloc();
         rt::Object* self = rt::send<rt::Object*>(made.get(), rt::sel("initWithDefaultSize"));
         EXPECT_EQ(self, made.get());
         rt::send<void>(made.get(), rt::sel("setIcon:"), rt::send<rt::Object*>(view, rt::sel("icon")));
@@ -185,7 +185,7 @@ TEST_P(SwitcherByVersion, ACloseBoxTapQuitsTheAppOfAnyViewShowingItsIcon) {
 
     // Closing it again, or a view without an icon, does nothing.
     rt::send<void>(switcher(), rt::sel("iconCloseBoxTapped:"), mail.get());
-    rt::Ref<rt::Object> blank = rt::Ref<rt::Object>::adopt(rt::getClass("SBIconView")->alloc());
+    rt::Ref<rt::Object> blank = rt::getClass("SBIconView")->alloc();
     rt::send<void>(switcher(), rt::sel("iconCloseBoxTapped:"), blank.get());
     rt::send<void>(switcher(), rt::sel("iconCloseBoxTapped:"), static_cast<rt::Object*>(nullptr));
     EXPECT_EQ(details("app.closed").size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(Switcher, IconViewsHaveTheProfilesDefaultSize) {
         device::BootOptions o = phoneOn("6.0");
         o.profile = profile;
         boot(o);
-        rt::Ref<rt::Object> view = rt::Ref<rt::Object>::adopt(rt::getClass("SBIconView")->alloc());
+        rt::Ref<rt::Object> view = rt::getClass("SBIconView")->alloc();
         rt::send<rt::Object*>(view.get(), rt::sel("initWithDefaultSize"));
         EXPECT_EQ(static_cast<UIView*>(view.get())->frame(), (CGRect{{0, 0}, size})) << profile;
     }

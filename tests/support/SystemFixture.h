@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/EventLog.h"
 #include "runtime/Runtime.h"
+#include "springboard/SBControllers.h"
+#include "uikit/UIAlertView.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,17 @@ public:
     static void openAndSettle() {
         gesture();
         settle();
+    }
+
+    // A successful unlock after a lock; returns how many alerts it put on screen.
+    static size_t unlock() {
+        size_t before = uikit::alertsOnScreen().size();
+        SBAwayController::sharedAwayController()->pressLockButton();
+        SBAwayController::sharedAwayController()->unlock();
+        return uikit::alertsOnScreen().size() - before;
+    }
+    static void dismissAlerts() {
+        for (const auto& alert : uikit::alertsOnScreen()) alert.alert->dismissWithClickedButtonIndexAnimated(0, NO);
     }
 
 private:

@@ -65,16 +65,6 @@ protected:
     }
     static rt::Ref<NSDictionary> readBack() { return NSDictionary::dictionaryWithContentsOfFile(kPrefs); }
 
-    // A successful unlock after a lock; returns how many alerts it put on screen.
-    static size_t unlock() {
-        size_t before = uikit::alertsOnScreen().size();
-        SBAwayController::sharedAwayController()->pressLockButton();
-        SBAwayController::sharedAwayController()->unlock();
-        return uikit::alertsOnScreen().size() - before;
-    }
-    static void dismissAlerts() {
-        for (const auto& alert : uikit::alertsOnScreen()) alert.alert->dismissWithClickedButtonIndexAnimated(0, NO);
-    }
     // The alerts shown and files written, in the order they happened.
     static std::vector<std::string> shownAndWritten() {
         std::vector<std::string> kinds;

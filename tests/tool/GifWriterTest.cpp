@@ -84,6 +84,7 @@ TEST(GifWriter, AbandonedRecordingLeavesNothing) {
     {
         sim::GifWriter gif(dir.path / "d.gif", 8, 8, 0.1);
         EXPECT_THROW(gif.addFrame(solid(8, 9, 0xFF336699)), std::runtime_error) << "a frame of another size";
+        EXPECT_THROW(gif.finish(), std::runtime_error) << "a dropped recording is not reported as written";
     }
     EXPECT_TRUE(fs::is_empty(dir.path));
     EXPECT_THROW(sim::GifWriter(dir.path / "missing-folder" / "c.gif", 8, 8, 0.1), std::runtime_error);

@@ -57,9 +57,9 @@ expect springboard.running == ["a b", "c#d"]  # the value is JSON, whole
     EXPECT_DOUBLE_EQ(c[9].dx, -40);
     EXPECT_FALSE(c[10].flag);
     EXPECT_EQ(c[11].op, sim::ExpectOp::Equal);
-    EXPECT_EQ(c[11].expected, sim::json::Value(-100));
+    EXPECT_EQ(c[11].expected, sim::Json(-100));
     // A bare word is a string, so identifiers need no quotes.
-    EXPECT_EQ(c[12].expected, sim::json::Value("com.a"));
+    EXPECT_EQ(c[12].expected, sim::Json("com.a"));
     EXPECT_EQ(c[13].op, sim::ExpectOp::Absent);
     EXPECT_EQ(sim::json::write(c[14].expected, 0), R"(["a b","c#d"])");
 }
@@ -152,7 +152,7 @@ TEST(ScenarioParser, UnreadableFileNamesTheFile) {
         sim::loadScenario("/nonexistent/x.scn");
         FAIL() << "no error";
     } catch (const ScenarioError& e) {
-        EXPECT_STREQ(e.what(), "/nonexistent/x.scn: cannot read the scenario file");
+        EXPECT_STREQ(e.what(), "/nonexistent/x.scn: cannot read the scenario file (No such file or directory)");
     }
 }
 

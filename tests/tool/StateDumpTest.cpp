@@ -1,21 +1,21 @@
 // The state dump's shape: keys in a fixed order, views keyed by id and referring to each other by
 // id, and the controller's fields as view ids, so expectations can follow them.
 
-#include "Json.h"
+#include "JsonText.h"
 #include "ToolSupport.h"
 
 namespace {
 
 using namespace tooltest;
-using sim::json::Value;
+using sim::Json;
 
-std::vector<std::string> keys(const Value& v) {
+std::vector<std::string> keys(const Json& v) {
     std::vector<std::string> k;
-    for (const auto& m : v.members()) k.push_back(m.first);
+    for (const auto& m : v.items()) k.push_back(m.key());
     return k;
 }
 
-Value dumpOf(const std::string& scenario) {
+Json dumpOf(const std::string& scenario) {
     Scratch s;
     s.write("s.scn", scenario + "dump state.json\n");
     ToolRun r = runTool({"run", "s.scn", "--quiet"}, s.path);
@@ -24,80 +24,80 @@ Value dumpOf(const std::string& scenario) {
     std::string error;
     auto doc = sim::json::parse(text, &error);
     EXPECT_TRUE(doc) << error;
-    return doc ? *doc : Value();
+    return doc ? *doc : Json();
 }
 
 TEST(StateDump, OpenPanelHasTheDocumentedShape) {
-    Value d = dumpOf("device \"iPhone 4S\" ios 6.0\napps com.apple.mobilesafari com.apple.mobilemail com.apple.Music\n"
+    Json d = dumpOf("device \"iPhone 4S\" ios 6.0\napps com.apple.mobilesafari com.apple.mobilemail com.apple.Music\n"
                      "front com.apple.mobilesafari\nplaying com.apple.Music title \"Song\"\nactivate\nwait 1.5\n");
     EXPECT_EQ(keys(d), (std::vector<std::string>{"time", "device", "globals", "controller", "views", "windows",
                                                  "springboard", "torch", "alerts", "log"}));
-    EXPECT_EQ(*d.find("time"), Value(1.5));
-    EXPECT_EQ(keys(*d.find("device")), (std::vector<std::string>{"profile", "model", "systemVersion", "screen", "scale"}));
-    EXPECT_EQ(*d.find("device")->find("screen"), Value::array({320, 480}));
-    EXPECT_EQ(keys(*d.find("globals")),
+    EXPECT_EQ(d.at("time"), Json(1.5));
+    EXPECT_EQ(keys(d.at("device")), (std::vector<std::string>{"profile", "model", "systemVersion", "screen", "scale"}));
+    EXPECT_EQ(d.at("device").at("screen"), Json::array({320, 480}));
+    EXPECT_EQ(keys(d.at("globals")),
               (std::vector<std::string>{"deviceVersion", "deviceType", "$SBSwitcherVolumeSlider"}));
-    EXPECT_EQ(keys(*d.find("controller")),
+    EXPECT_EQ(keys(d.at("controller")),
               (std::vector<std::string>{"open", "animating", "_iconsPerPage", "_flashSession", "_window",
                                         "_iconScrollView", "_controlsScrollView", "_volumeSlider", "_brightnessSlider",
                                         "_volumeImage", "_brightnessImage", "_flashButton", "_lockButton", "_dateView",
                                         "_nowPlayingAlbumView", "_mediaControlsView", "_nowPlayingLabel", "_icons"}));
-    EXPECT_EQ(keys(*d.find("springboard")), (std::vector<std::string>{"front", "running", "topApp", "orientationLocked",
+    EXPECT_EQ(keys(d.at("springboard")), (std::vector<std::string>{"front", "running", "topApp", "orientationLocked",
                                                                       "brightness", "locked", "nowPlaying"}));
-    EXPECT_EQ(keys(*d.find("torch")), (std::vector<std::string>{"present", "mode"}));
+    EXPECT_EQ(keys(d.at("torch")), (std::vector<std::string>{"present", "mode"}));
 
-    const Value& views = *d.find("views");
-    const Value& controller = *d.find("controller");
+    const Json& views = d.at("views");
+    const Json& controller = d.at("controller");
     // Every id the document mentions names a view, and links go both ways.
-    auto isView = [&](const Value& id) { return id.isString() && views.find(id.asString()); };
-    for (const auto& [name, field] : controller.members()) {
+    auto isView = [&](const Json& id) { return id.is_string() && views.contains(id.get<std::string>()); };
+    for (const auto& [name, field] : controller.items()) {
         if (name[0] == '_' && name != "_iconsPerPage" && name != "_flashSession" && name != "_icons") {
-            EXPECT_TRUE(field.isNull() || isView(field)) << name;
+            EXPECT_TRUE(field.is_null() || isView(field)) << name;
         }
     }
-    ASSERT_TRUE(controller.find("_icons")->isArray());
-    EXPECT_EQ(controller.find("_icons")->items().size(), 2u);
-    for (const auto& id : controller.find("_icons")->items()) EXPECT_TRUE(isView(id));
-    for (const auto& id : d.find("windows")->items()) EXPECT_TRUE(isView(id));
+    ASSERT_TRUE(controller.at("_icons").is_array());
+    EXPECT_EQ(controller.at("_icons").size(), 2u);
+    for (const auto& id : controller.at("_icons")) EXPECT_TRUE(isView(id));
+    for (const auto& id : d.at("windows")) EXPECT_TRUE(isView(id));
     int n = 0;
-    for (const auto& [id, v] : views.members()) {
-        EXPECT_EQ(id, "v" + std::to_string(++n)) << "ids in tree order";
+    for (const auto& [id, v] : views.items()) {
+        EXPECT_EQ(id, std::string("v").append(std::to_string(++n))) << "ids in tree order";
         for (const char* key : {"class", "frame", "transform", "hidden", "userInteractionEnabled", "superview", "subviews"})
-            EXPECT_TRUE(v.find(key)) << id << " lacks " << key;
-        EXPECT_EQ(v.find("frame")->items().size(), 4u);
-        EXPECT_EQ(v.find("transform")->items().size(), 6u);
-        for (const auto& sub : v.find("subviews")->items()) {
+            EXPECT_TRUE(v.contains(key)) << id << " lacks " << key;
+        EXPECT_EQ(v.at("frame").size(), 4u);
+        EXPECT_EQ(v.at("transform").size(), 6u);
+        for (const auto& sub : v.at("subviews")) {
             ASSERT_TRUE(isView(sub)) << id;
-            EXPECT_EQ(*views.find(sub.asString())->find("superview"), Value(id));
+            EXPECT_EQ(views.at(sub.get<std::string>()).at("superview"), Json(id));
         }
     }
     // Class-specific fields where they apply.
-    const Value& window = *views.find(controller.find("_window")->asString());
-    EXPECT_EQ(*window.find("class"), Value("UIWindow"));
-    EXPECT_EQ(*window.find("level"), Value(9999));
-    EXPECT_EQ(*window.find("superview"), Value());
-    const Value& label = *views.find(controller.find("_nowPlayingLabel")->asString());
-    EXPECT_EQ(*label.find("text"), Value("Song"));
-    const Value& pane = *views.find(controller.find("_controlsScrollView")->asString());
-    EXPECT_EQ(*pane.find("contentSize"), Value::array({440, 380}));
-    EXPECT_EQ(*pane.find("contentOffset"), Value::array({0, 0}));
-    const Value& slider = *views.find(controller.find("_brightnessSlider")->asString());
-    EXPECT_TRUE(slider.find("value")->isNumber());
-    const Value& icon = *views.find(controller.find("_icons")->items()[0].asString());
-    EXPECT_EQ(*icon.find("icon"), Value("com.apple.mobilemail"));
+    const Json& window = views.at(controller.at("_window").get<std::string>());
+    EXPECT_EQ(window.at("class"), Json("UIWindow"));
+    EXPECT_EQ(window.at("level"), Json(9999));
+    EXPECT_EQ(window.at("superview"), Json());
+    const Json& label = views.at(controller.at("_nowPlayingLabel").get<std::string>());
+    EXPECT_EQ(label.at("text"), Json("Song"));
+    const Json& pane = views.at(controller.at("_controlsScrollView").get<std::string>());
+    EXPECT_EQ(pane.at("contentSize"), Json::array({440, 380}));
+    EXPECT_EQ(pane.at("contentOffset"), Json::array({0, 0}));
+    const Json& slider = views.at(controller.at("_brightnessSlider").get<std::string>());
+    EXPECT_TRUE(slider.at("value").is_number());
+    const Json& icon = views.at(controller.at("_icons")[0].get<std::string>());
+    EXPECT_EQ(icon.at("icon"), Json("com.apple.mobilemail"));
 
-    const Value& sb = *d.find("springboard");
-    EXPECT_EQ(*sb.find("front"), Value("com.apple.mobilesafari"));
-    EXPECT_EQ(*sb.find("topApp"), Value("com.apple.mobilesafari"));
-    EXPECT_EQ(*sb.find("nowPlaying")->find("title"), Value("Song"));
-    EXPECT_EQ(*sb.find("nowPlaying")->find("artwork"), Value(false));
+    const Json& sb = d.at("springboard");
+    EXPECT_EQ(sb.at("front"), Json("com.apple.mobilesafari"));
+    EXPECT_EQ(sb.at("topApp"), Json("com.apple.mobilesafari"));
+    EXPECT_EQ(sb.at("nowPlaying").at("title"), Json("Song"));
+    EXPECT_EQ(sb.at("nowPlaying").at("artwork"), Json(false));
     // The log as it happened, with its times.
-    const Value& log = *d.find("log");
-    ASSERT_FALSE(log.items().empty());
-    EXPECT_EQ(keys(log.items()[0]), (std::vector<std::string>{"time", "kind", "detail"}));
+    const Json& log = d.at("log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(keys(log[0]), (std::vector<std::string>{"time", "kind", "detail"}));
     bool resigned = false;
-    for (const auto& e : log.items())
-        if (*e.find("kind") == Value("app.resign")) resigned = *e.find("detail") == Value("com.apple.mobilesafari reason 2");
+    for (const auto& e : log)
+        if (e.at("kind") == Json("app.resign")) resigned = e.at("detail") == Json("com.apple.mobilesafari reason 2");
     EXPECT_TRUE(resigned);
 }
 
@@ -110,11 +110,11 @@ TEST(StateDump, ClosedPanelHasNullFieldsAndTheSameDumpTwice) {
     EXPECT_EQ(a, readFile(s.path / "b.json"));
     auto d = sim::json::parse(a);
     ASSERT_TRUE(d);
-    const Value& c = *d->find("controller");
-    EXPECT_EQ(*c.find("open"), Value(false));
-    EXPECT_EQ(*c.find("_window"), Value());
-    EXPECT_EQ(*c.find("_icons"), Value());
-    EXPECT_EQ(*c.find("_iconsPerPage"), Value(0));
+    const Json& c = d->at("controller");
+    EXPECT_EQ(c.at("open"), Json(false));
+    EXPECT_EQ(c.at("_window"), Json());
+    EXPECT_EQ(c.at("_icons"), Json());
+    EXPECT_EQ(c.at("_iconsPerPage"), Json(0));
 }
 
 TEST(StateDump, WithoutAFileItIsPrintedAlone) {
@@ -125,7 +125,7 @@ TEST(StateDump, WithoutAFileItIsPrintedAlone) {
     std::string error;
     auto d = sim::json::parse(r.out, &error);
     ASSERT_TRUE(d) << error << "\n" << r.out;
-    EXPECT_EQ(*d->find("springboard")->find("front"), Value("com.apple.mobilesafari"));
+    EXPECT_EQ(d->at("springboard").at("front"), Json("com.apple.mobilesafari"));
     EXPECT_TRUE(filesIn(s.path) == std::vector<std::string>{"s.scn"});
 }
 

@@ -55,12 +55,14 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs springboard-sim with `args` (each quoted for the shell) in `cwd`.
+// Runs springboard-sim with `args` (each quoted for the shell) in `cwd`. A run that hangs is ended
+// after two minutes (status 124), so a test fails instead of waiting for ever.
 inline ToolRun runTool(const std::vector<std::string>& args, const fs::path& cwd) {
     fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
-    std::string cmd = "cd " + quoteArg(cwd.string()) + " && " + quoteArg(SPRINGBOARD_SIM_PATH);
-    for (const auto& a : args) cmd += " " + quoteArg(a);
-    cmd += " >" + quoteArg(outFile.string()) + " 2>" + quoteArg(errFile.string());
+    std::string cmd = "cd " + quoteArg(cwd.string()) + " && timeout 120 " + quoteArg(SPRINGBOARD_SIM_PATH);
+    // Appended piece by piece: in `" " + quoteArg(a)` GCC 12 at -O3 sees a false overlapping copy.
+    for (const auto& a : args) cmd.append(" ").append(quoteArg(a));
+    cmd.append(" >").append(quoteArg(outFile.string())).append(" 2>").append(quoteArg(errFile.string()));
     int raw = std::system(cmd.c_str());
     ToolRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -71,12 +73,13 @@ inline ToolRun runTool(const std::vector<std::string>& args, const fs::path& cwd
     return r;
 }
 
-// Files below `dir`, the tool's own capture files excluded.
+// Files below `dir`, hidden ones (a temporary file left behind) included; the captured output of
+// runTool is not counted.
 inline std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         std::string name = fs::relative(e.path(), dir).string();
-        if (e.is_regular_file() && name[0] != '.') names.push_back(name);
+        if (e.is_regular_file() && name != ".stdout" && name != ".stderr") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -2,6 +2,7 @@
 // Shared pieces of the toolkit tests: a fresh process per test and a target that records the
 // actions and delegate calls it receives.
 
+#include "uikit/Registry.h"
 #include "uikit/UIKit.h"
 #include "uikit/TouchInput.h"
 
@@ -65,6 +66,7 @@ class ToolkitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::resetProcess();
+        uikit::registerMethods();
         uikit::configureScreen({320, 480}, 1);
     }
     void TearDown() override { platform::resetProcess(); }

@@ -6,7 +6,7 @@
 
 #include "coregraphics/CGContext.h"
 #include "coregraphics/CGPng.h"
-#include "foundation/PropertyList.h"
+#include "platform/AtomicFile.h"
 #include "springboard/Artwork.h"
 
 #include <cmath>
@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,9 +32,8 @@ bool writeBitmap(const fs::path& path, const cg::Bitmap& bitmap) {
     const std::vector<uint8_t> png = cg::encodePng(bitmap);
     if (png.empty()) return fail("cannot encode " + path.string());
     std::string error;
-    if (!foundation::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                         &error))
-        return fail("cannot write " + error);
+    if (!platform::writeFileAtomically(path, png.data(), png.size(), &error))
+        return fail("cannot write " + path.string() + ": " + error);
     return true;
 }
 

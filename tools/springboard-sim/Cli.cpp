@@ -1,20 +1,16 @@
 #include "Cli.h"
 
-#include "Json.h"
-#include "Runner.h"
-#include "Scenario.h"
+#include "Commands.h"
 
-#include "device/DeviceProfile.h"
+#include <CLI/CLI.hpp>
 
-#include <chrono>
-#include <iomanip>
 #include <iostream>
-#include <optional>
 
 namespace sim {
 
 namespace {
 
+// Help is written out by hand, with examples and exit statuses; CLI11 parses the arguments.
 const char* const kMainHelp =
     "springboard-sim: boots a simulated iOS 5/6 device with Tandro.dylib loaded, plays scenarios,\n"
     "checks expectations and renders the screen.\n"
@@ -24,6 +20,7 @@ const char* const kMainHelp =
     "  springboard-sim run FILE [options]        play a scenario file\n"
     "  springboard-sim devices [--json]          list the device profiles\n"
     "  springboard-sim COMMAND --help            help for one command\n"
+    "  springboard-sim --version                 print the version\n"
     "\n"
     "examples:\n"
     "  springboard-sim demo --out demo-out\n"
@@ -85,148 +82,164 @@ struct Usage {
     const char* help;
 };
 
-// Options of the form --name VALUE; anything else is an error.
-struct Parsed {
+// A command and what its options gather.
+struct Subcommand {
+    CLI::App* app = nullptr;
+    const char* help = nullptr;
+    bool askedForHelp = false;
     std::vector<std::string> positional;
-    std::optional<std::string> out, device, ios, root;
-    bool json = false, quiet = false, help = false;
 };
 
-Parsed parseArgs(const std::vector<std::string>& args, size_t from, const char* help,
-                 std::initializer_list<std::string> allowed) {
-    Parsed p;
-    auto allowedOption = [&](const std::string& o) {
-        for (const auto& a : allowed)
-            if (a == o) return true;
-        return false;
-    };
-    for (size_t i = from; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            p.help = true;
-            continue;
-        }
-        if (a.rfind("--", 0) == 0) {
-            if (!allowedOption(a)) throw Usage{"unknown option '" + a + "'", help};
-            if (a == "--json") { p.json = true; continue; }
-            if (a == "--quiet") { p.quiet = true; continue; }
-            if (i + 1 >= args.size()) throw Usage{"'" + a + "' needs a value", help};
-            const std::string& v = args[++i];
-            if (v.empty()) throw Usage{"'" + a + "' needs a value", help};
-            if (a == "--out") p.out = v;
-            else if (a == "--device") p.device = v;
-            else if (a == "--ios") p.ios = v;
-            else if (a == "--root") p.root = v;
-            continue;
-        }
-        p.positional.push_back(a);
-    }
-    return p;
+Subcommand addCommand(CLI::App& cli, const char* name, const char* help) {
+    Subcommand c;
+    c.app = cli.add_subcommand(name);
+    c.help = help;
+    c.app->set_help_flag();
+    // Unknown options and surplus words are reported in our own words (see `rejectExtras`).
+    c.app->allow_extras();
+    return c;
 }
 
-int devicesCommand(const Parsed& p, std::ostream& out) {
-    if (p.json) {
-        json::Value list = json::Value::array();
-        for (const auto& d : device::profiles()) {
-            json::Value e = json::Value::object();
-            e.set("name", d.name);
-            e.set("model", d.model);
-            e.set("screen", json::Value::array({d.screenSize.width, d.screenSize.height}));
-            e.set("scale", d.scale);
-            e.set("iconViewSize", json::Value::array({d.iconViewSize.width, d.iconViewSize.height}));
-            e.set("camera", d.hasCamera);
-            e.set("torch", d.hasTorch);
-            list.push(std::move(e));
-        }
-        out << json::write(list) << '\n';
+// An option that takes a value; the last one given wins, and an empty value is no value.
+void valueOption(Subcommand& c, const char* name, std::optional<std::string>& into) {
+    c.app->add_option_function<std::string>(name, [&into](const std::string& v) { into = v; })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+void checkValue(const std::optional<std::string>& v, const char* name, const Subcommand& c) {
+    if (v && v->empty()) throw Usage{std::string("'") + name + "' needs a value", c.help};
+}
+
+// The first word CLI11 could not place: an unknown option, or a word the command does not take.
+void rejectExtras(const Subcommand& c, const std::vector<std::string>& later) {
+    std::vector<std::string> extras = c.app->remaining();
+    extras.insert(extras.end(), later.begin(), later.end());
+    if (extras.empty()) return;
+    const std::string& word = extras.front();
+    if (word.size() > 1 && word[0] == '-') throw Usage{"unknown option '" + word + "'", c.help};
+    throw Usage{"unexpected argument '" + word + "'", c.help};
+}
+
+int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App cli("", "springboard-sim");
+    cli.set_help_flag();
+    cli.allow_extras();
+    // At most one command, so in `help run` the word "run" belongs to `help`.
+    cli.require_subcommand(0, 1);
+    cli.set_version_flag("--version", std::string("springboard-sim ") + TANDRO_VERSION);
+    bool mainHelp = false;
+    cli.add_flag("-h,--help", mainHelp);
+
+    PlayOptions play;
+    std::optional<std::string> outDir, device, ios, root;
+    bool asJson = false;
+
+    Subcommand demo = addCommand(cli, "demo", kDemoHelp);
+    valueOption(demo, "--out", outDir);
+    demo.app->add_flag("--quiet", play.quiet);
+
+    Subcommand run = addCommand(cli, "run", kRunHelp);
+    run.app->add_option("file", run.positional);
+    valueOption(run, "--out", outDir);
+    valueOption(run, "--device", device);
+    valueOption(run, "--ios", ios);
+    valueOption(run, "--root", root);
+    run.app->add_flag("--quiet", play.quiet);
+
+    Subcommand devices = addCommand(cli, "devices", kDevicesHelp);
+    devices.app->add_flag("--json", asJson);
+
+    Subcommand help = addCommand(cli, "help", kMainHelp);
+    help.app->prefix_command();
+
+    for (Subcommand* c : {&demo, &run, &devices}) c->app->add_flag("-h,--help", c->askedForHelp);
+
+    // CLI11 takes the words after the program's name, last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << '\n';
+        return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--out: 1 required TEXT missing"
+        std::string what = e.what();
+        std::string option = what.substr(0, what.find(':'));
+        const char* text = kMainHelp;
+        for (Subcommand* c : {&demo, &run, &devices})
+            if (c->app->parsed()) text = c->help;
+        throw Usage{"'" + option + "' needs a value", text};
+    } catch (const CLI::ParseError& e) {
+        throw Usage{e.what(), kMainHelp};
+    }
+
+    if (mainHelp) {
+        out << kMainHelp;
         return 0;
     }
-    out << std::left << std::setw(30) << "NAME" << std::setw(12) << "MODEL" << std::setw(12) << "SCREEN"
-        << std::setw(7) << "SCALE" << std::setw(8) << "ICON" << "TORCH\n";
-    for (const auto& d : device::profiles()) {
-        std::string screen = json::formatNumber(d.screenSize.width) + "x" + json::formatNumber(d.screenSize.height);
-        std::string icon = json::formatNumber(d.iconViewSize.width) + "x" + json::formatNumber(d.iconViewSize.height);
-        out << std::left << std::setw(30) << d.name << std::setw(12) << d.model << std::setw(12) << screen
-            << std::setw(7) << json::formatNumber(d.scale) << std::setw(8) << icon << (d.hasTorch ? "yes" : "no")
-            << '\n';
-    }
-    return 0;
-}
+    // Words before the command are an unknown command; words after it belong to it.
+    std::vector<std::string> stray = cli.remaining();
+    CLI::App* chosen = cli.get_subcommands().empty() ? nullptr : cli.get_subcommands().front();
+    if (!stray.empty() && (!chosen || args[1] != chosen->get_name()))
+        throw Usage{"unknown command '" + stray.front() + "'", kMainHelp};
+    if (!chosen) throw Usage{"no command given", kMainHelp};
 
-int play(const Scenario& scenario, const Parsed& p, std::filesystem::path outDir, std::filesystem::path scenarioDir,
-         bool listFiles, std::ostream& out, std::ostream& err) {
-    RunOptions options;
-    options.device = p.device;
-    options.ios = p.ios;
-    if (p.root) options.root = std::filesystem::path(*p.root);
-    options.outDir = std::move(outDir);
-    options.scenarioDir = std::move(scenarioDir);
-    options.out = &out;
-    options.err = &err;
-    options.printLog = !p.quiet;
-    auto started = std::chrono::steady_clock::now();
-    RunResult r = runScenario(scenario, options);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (r.status != 2 && !p.quiet) {
-        out << std::fixed << std::setprecision(3) << "played " << r.virtualSeconds << " virtual seconds in " << wall
-            << " s\n";
-        out.unsetf(std::ios::floatfield);
-    }
-    if (listFiles && r.status != 2) {
-        out << "files:\n";
-        for (const auto& f : r.written) {
-            std::error_code ec;
-            auto abs = std::filesystem::absolute(f, ec);
-            out << "  " << (ec ? f : abs).string() << '\n';
+    if (chosen == help.app) {
+        std::vector<std::string> words = help.app->remaining();
+        if (words.empty()) {
+            out << kMainHelp;
+            return 0;
         }
+        for (Subcommand* c : {&demo, &run, &devices}) {
+            if (c->app->get_name() == words.front()) {
+                out << c->help;
+                return 0;
+            }
+        }
+        throw Usage{"unknown command '" + words.front() + "'", kMainHelp};
     }
-    return r.status;
+
+    if (chosen == devices.app) {
+        rejectExtras(devices, stray);
+        if (devices.askedForHelp) {
+            out << kDevicesHelp;
+            return 0;
+        }
+        return devicesCommand(asJson, out);
+    }
+    if (chosen == demo.app) {
+        rejectExtras(demo, stray);
+        if (demo.askedForHelp) {
+            out << kDemoHelp;
+            return 0;
+        }
+        checkValue(outDir, "--out", demo);
+        play.outDir = outDir.value_or("demo-out");
+        return demoCommand(play, out, err);
+    }
+    rejectExtras(run, stray);
+    if (run.askedForHelp) {
+        out << kRunHelp;
+        return 0;
+    }
+    checkValue(outDir, "--out", run);
+    checkValue(device, "--device", run);
+    checkValue(ios, "--ios", run);
+    checkValue(root, "--root", run);
+    if (run.positional.empty()) throw Usage{"no scenario file given", kRunHelp};
+    if (run.positional.size() > 1) throw Usage{"unexpected argument '" + run.positional[1] + "'", kRunHelp};
+    play.outDir = outDir.value_or(".");
+    play.device = device;
+    play.ios = ios;
+    if (root) play.root = std::filesystem::path(*root);
+    return runCommand(run.positional[0], play, out, err);
 }
 
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.size() < 2) throw Usage{"no command given", kMainHelp};
-        const std::string& cmd = args[1];
-        if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-            if (cmd == "help" && args.size() > 2) {
-                const std::string& what = args[2];
-                if (what == "demo") out << kDemoHelp;
-                else if (what == "run") out << kRunHelp;
-                else if (what == "devices") out << kDevicesHelp;
-                else throw Usage{"unknown command '" + what + "'", kMainHelp};
-                return 0;
-            }
-            out << kMainHelp;
-            return 0;
-        }
-        if (cmd == "devices") {
-            Parsed p = parseArgs(args, 2, kDevicesHelp, {"--json"});
-            if (p.help) { out << kDevicesHelp; return 0; }
-            if (!p.positional.empty()) throw Usage{"unexpected argument '" + p.positional[0] + "'", kDevicesHelp};
-            return devicesCommand(p, out);
-        }
-        if (cmd == "demo") {
-            Parsed p = parseArgs(args, 2, kDemoHelp, {"--out", "--quiet"});
-            if (p.help) { out << kDemoHelp; return 0; }
-            if (!p.positional.empty()) throw Usage{"unexpected argument '" + p.positional[0] + "'", kDemoHelp};
-            Scenario demo = parseScenario(kDemoScenario, "demo.scn");
-            return play(demo, p, p.out.value_or("demo-out"), ".", true, out, err);
-        }
-        if (cmd == "run") {
-            Parsed p = parseArgs(args, 2, kRunHelp, {"--out", "--device", "--ios", "--root", "--quiet"});
-            if (p.help) { out << kRunHelp; return 0; }
-            if (p.positional.empty()) throw Usage{"no scenario file given", kRunHelp};
-            if (p.positional.size() > 1) throw Usage{"unexpected argument '" + p.positional[1] + "'", kRunHelp};
-            std::error_code ec;
-            if (std::filesystem::is_directory(p.positional[0], ec))
-                throw ScenarioError(p.positional[0], 0, "is a folder, not a scenario file");
-            Scenario s = loadScenario(p.positional[0]);
-            std::filesystem::path dir = std::filesystem::path(p.positional[0]).parent_path();
-            return play(s, p, p.out.value_or("."), dir.empty() ? "." : dir, false, out, err);
-        }
-        throw Usage{"unknown command '" + cmd + "'", kMainHelp};
+        return parseAndRun(args, out, err);
     } catch (const Usage& u) {
         err << "springboard-sim: " << u.message << "\n\n" << u.help;
         return 2;

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of springboard-sim: `demo`, `run`, `devices` and their help. Exit statuses:
-// 0 success, 1 a failed expectation, 2 a bad command line or a scenario that stopped on an error.
+// The command line of springboard-sim: `demo`, `run`, `devices`, their help and the version. Exit
+// statuses: 0 success, 1 a failed expectation, 2 a bad command line or a scenario that stopped on
+// an error.
 
 #include <iosfwd>
 #include <string>
@@ -8,9 +9,7 @@
 
 namespace sim {
 
+// `args` as main receives them, the program's name first.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The demo scenario embedded in the binary (the text of scenarios/demo.scn).
-extern const char* const kDemoScenario;
 
 }  // namespace sim

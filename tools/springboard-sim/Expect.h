@@ -3,7 +3,7 @@
 // A step that lands on a view id (a string naming a key of "views") and has further steps goes on
 // in that view's record, so `controller._dateView.frame.1` reads the date view's frame y.
 
-#include "Json.h"
+#include "JsonText.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +20,11 @@ const char* expectOpName(ExpectOp op);
 bool expectOpTakesValue(ExpectOp op);
 
 // The value at `path`, or null when some step does not exist.
-const json::Value* lookupPath(const json::Value& root, std::string_view path);
+const Json* lookupPath(const Json& root, std::string_view path);
+
+// Equality as an expectation sees it: numbers within a millionth (whatever their type in the
+// document), a boolean is no number, and objects equal by content whatever their key order.
+bool sameValue(const Json& a, const Json& b);
 
 struct ExpectResult {
     bool passed = false;
@@ -28,7 +32,6 @@ struct ExpectResult {
     std::string found;
 };
 
-ExpectResult evaluateExpect(const json::Value& root, std::string_view path, ExpectOp op,
-                            const json::Value& expected);
+ExpectResult evaluateExpect(const Json& root, std::string_view path, ExpectOp op, const Json& expected);
 
 }  // namespace sim

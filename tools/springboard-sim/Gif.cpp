@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sim {
 
@@ -51,11 +48,15 @@ GifWriter::GifWriter(std::filesystem::path path, int width, int height, double f
     : path_(std::move(path)), width_(width), height_(height), frameSeconds_(frameSeconds) {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
         throw std::runtime_error(path_.string() + ": a recording needs a size from 1 to 65535 pixels");
-    temp_ = path_;
-    temp_ += ".part-" + std::to_string(::getpid());
+    std::string error;
+    if (!file_.begin(path_, &error))
+        throw std::runtime_error(path_.string() + ": cannot create the recording (" + error + ")");
     int err = 0;
-    gif_ = EGifOpenFileName(temp_.c_str(), false, &err);
-    if (!gif_) throw std::runtime_error(path_.string() + ": cannot create the recording (" + GifErrorString(err) + ")");
+    gif_ = EGifOpen(this, &GifWriter::output, &err);
+    if (!gif_) {
+        file_.abandon();
+        throw std::runtime_error(path_.string() + ": cannot create the recording (" + GifErrorString(err) + ")");
+    }
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = GifMakeMapObject(256, palette().colors);
     int rc = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
@@ -75,27 +76,38 @@ GifWriter::~GifWriter() {
     if (!finished_) abandon();
 }
 
+int GifWriter::output(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* self = static_cast<GifWriter*>(gif->UserData);
+    return self->file_.write(bytes, size_t(size)) ? size : 0;
+}
+
 void GifWriter::abandon() {
+    // Dropped before the encoder is closed, so the trailer it writes on closing goes nowhere.
+    file_.abandon();
     if (gif_) {
         int err = 0;
         EGifCloseFile(gif_, &err);
         gif_ = nullptr;
     }
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
     finished_ = true;
+    abandoned_ = true;
 }
 
 void GifWriter::fail(const std::string& what) {
+    // A failed write says why in the file's own words; anything else in the encoder's.
     int code = gif_ ? gif_->Error : 0;
+    std::string why = !file_.error().empty() ? file_.error() : code ? GifErrorString(code) : "error";
     abandon();
-    throw std::runtime_error(path_.string() + ": " + what + " (" + (code ? GifErrorString(code) : "error") + ")");
+    throw std::runtime_error(path_.string() + ": " + what + " (" + why + ")");
 }
 
 void GifWriter::addFrame(const cg::Bitmap& frame) {
-    if (frame.width != width_ || frame.height != height_ || frame.empty())
-        fail("a frame of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
-             " pixels does not fit a recording of " + std::to_string(width_) + " x " + std::to_string(height_));
+    if (frame.width != width_ || frame.height != height_ || frame.empty()) {
+        abandon();
+        throw std::runtime_error(path_.string() + ": a frame of " + std::to_string(frame.width) + " x " +
+                                 std::to_string(frame.height) + " pixels does not fit a recording of " +
+                                 std::to_string(width_) + " x " + std::to_string(height_));
+    }
     // Quantise, and find the rectangle that differs from what the viewer shows.
     int minX = width_, minY = height_, maxX = -1, maxY = -1;
     for (int y = 0; y < height_; ++y) {
@@ -155,6 +167,8 @@ void GifWriter::flushPending(int) {
 }
 
 void GifWriter::finish() {
+    // A recording that failed on the way must not later pass for written.
+    if (abandoned_) throw std::runtime_error(path_.string() + ": the recording was dropped after an error");
     if (finished_) return;
     if (frames_ == 0) {
         // A recording with no frame is still a valid (one-frame, black) picture.
@@ -165,19 +179,14 @@ void GifWriter::finish() {
     int rc = EGifCloseFile(gif_, &err);
     gif_ = nullptr;
     if (rc == GIF_ERROR) {
+        std::string why = !file_.error().empty() ? file_.error() : GifErrorString(err);
         abandon();
-        throw std::runtime_error(path_.string() + ": cannot finish the recording (" + GifErrorString(err) + ")");
+        throw std::runtime_error(path_.string() + ": cannot finish the recording (" + why + ")");
     }
-    // giflib creates its file readable by the owner only; a recording is meant to be shared like
-    // any other file the user creates, so it gets the permissions the user's umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp_.c_str(), 0666 & ~mask);
-    std::error_code ec;
-    std::filesystem::rename(temp_, path_, ec);
-    if (ec) {
+    std::string error;
+    if (!file_.commit(&error)) {
         abandon();
-        throw std::runtime_error(path_.string() + ": cannot move the recording into place (" + ec.message() + ")");
+        throw std::runtime_error(path_.string() + ": cannot finish the recording (" + error + ")");
     }
     finished_ = true;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// An animated GIF that a browser plays, written frame by frame into a temporary file beside the
-// target and moved into place only when finished: an abandoned recording leaves nothing behind.
+// An animated GIF that a browser plays, written frame by frame through platform::AtomicFile: it
+// appears at its name only when finished, and an abandoned recording leaves nothing behind.
 // Each frame is cut down to the rectangle that changed since the previous one, and a frame that
 // changes nothing only lengthens the one before it.
 
 #include "coregraphics/CGBitmap.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +26,10 @@ public:
 
     // A frame of the recording's width × height (alpha ignored). Throws for another size.
     void addFrame(const cg::Bitmap& frame);
-    // Writes the last frame and the trailer, then renames into place. Throws on failure.
+    // Writes the last frame and the trailer, then puts the file in place. Throws on failure, and
+    // when the recording was dropped before.
     void finish();
-    // Drops the temporary file.
+    // Drops what was written so far.
     void abandon();
 
     int frameCount() const { return frames_; }
@@ -36,8 +38,10 @@ public:
 private:
     void flushPending(int extraDelayCs);
     void fail(const std::string& what);
+    static int output(GifFileType* gif, const unsigned char* bytes, int size);
 
-    std::filesystem::path path_, temp_;
+    std::filesystem::path path_;
+    platform::AtomicFile file_;
     int width_, height_;
     double frameSeconds_;
     GifFileType* gif_ = nullptr;
@@ -51,6 +55,7 @@ private:
     double timelineCs_ = 0;   // frame time owed so far, in hundredths
     int frames_ = 0;
     bool finished_ = false;
+    bool abandoned_ = false;
 };
 
 // The fixed palette the writer uses: a 6 × 7 × 6 colour cube and four extra greys.

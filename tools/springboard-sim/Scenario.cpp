@@ -1,16 +1,28 @@
 #include "Scenario.h"
 
+#include "platform/ReadFile.h"
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace sim {
 
 ScenarioError::ScenarioError(std::string file, int line, const std::string& message)
     : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message),
       file_(std::move(file)), line_(line), message_(message) {}
+
+namespace {
+const std::map<std::string, CommandKind>& commandNames();
+}  // namespace
+
+std::string commandName(CommandKind kind) {
+    for (const auto& [name, k] : commandNames())
+        if (k == kind) return name;
+    return "?";
+}
 
 bool isSetupCommand(CommandKind k) {
     switch (k) {
@@ -148,9 +160,34 @@ void arity(const std::vector<Token>& t, size_t min, size_t max, const char* usag
     if (n < min || n > max) throw LineError(std::string("usage: ") + usage);
 }
 
+// A path's components, split at '/' ("a//b/" gives "a", "", "b", "").
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : path) {
+        if (ch == '/') parts.push_back(std::exchange(part, {}));
+        else part += ch;
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool climbs(const std::string& path) {
+    for (const auto& part : components(path))
+        if (part == "..") return true;
+    return false;
+}
+
+// A scenario is shared like any document, so what it names is kept where the person running it
+// expects: output files below --out, whatever the text says.
 std::string outputFile(const Token& t) {
-    if (t.text.empty()) throw LineError("an empty file name");
-    return t.text;
+    const std::string& name = t.text;
+    if (name.empty()) throw LineError("an empty file name");
+    if (name[0] == '/')
+        throw LineError("'" + name + "' is an absolute path; output files are named relative to --out");
+    if (climbs(name)) throw LineError("'" + name + "' climbs out of --out with '..'");
+    if (name.back() == '/' || components(name).back() == ".") throw LineError("'" + name + "' names a folder, not a file");
+    return name;
 }
 
 Target target(const Token& t) {
@@ -160,7 +197,7 @@ Target target(const Token& t) {
     return *parsed;
 }
 
-Command parseLine(const std::vector<Token>& t, const std::string& line, size_t commentAt) {
+Command parseLine(const std::vector<Token>& t) {
     Command c;
     auto it = commandNames().find(t[0].text);
     if (t[0].quoted || it == commandNames().end()) throw LineError("unknown command '" + t[0].text + "'");
@@ -233,6 +270,10 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
         c.name = t[1].text;
         c.value = t[2].text;
         if (c.name.empty() || c.name[0] != '/') throw LineError("a device path starts with '/', found '" + c.name + "'");
+        if (climbs(c.name)) throw LineError("'" + c.name + "' climbs with '..'; a file stays inside the device root");
+        if (c.name.back() == '/' || components(c.name).back() == ".")
+            throw LineError("'" + c.name + "' names a folder, not a file");
+        if (c.value.empty()) throw LineError("an empty local file name");
         break;
     case CommandKind::Activate: arity(t, 0, 0, "activate"); break;
     case CommandKind::Deactivate: arity(t, 0, 0, "deactivate"); break;
@@ -342,7 +383,7 @@ Command parseLine(const std::vector<Token>& t, const std::string& line, size_t c
             c.expected = std::move(*v);
         } else if (raw.find_first_of(" \t[]{}\",:") == std::string::npos) {
             // A bare word is a string, so identifiers need no quotes.
-            c.expected = json::Value(raw);
+            c.expected = Json(raw);
         } else {
             throw LineError("the value is not JSON: " + error);
         }
@@ -416,18 +457,13 @@ Scenario parseScenario(const std::string& text, const std::string& file) {
     int recordOpen = 0;
     while (std::getline(in, line)) {
         ++number;
+        std::optional<Command> parsed = parseCommand(line, file, number);
+        if (!parsed) continue;
+        Command& c = *parsed;
         try {
-            size_t commentAt = 0;
-            auto tokens = tokenize(line, commentAt);
-            if (tokens.empty()) continue;
-            Command c = parseLine(tokens, line, commentAt);
-            c.line = number;
-            c.text = line.substr(0, commentAt);
-            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
-            while (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
             if (isSetupCommand(c.kind)) {
                 if (firstAction)
-                    throw LineError("setup command '" + tokens[0].text + "' after the first action (line " +
+                    throw LineError("setup command '" + commandName(c.kind) + "' after the first action (line " +
                                     std::to_string(firstAction) + "); setup comes before the device boots");
             } else if (!firstAction) {
                 firstAction = number;
@@ -447,13 +483,28 @@ Scenario parseScenario(const std::string& text, const std::string& file) {
     return s;
 }
 
+std::optional<Command> parseCommand(const std::string& line, const std::string& file, int number) {
+    try {
+        size_t commentAt = 0;
+        auto tokens = tokenize(line, commentAt);
+        if (tokens.empty()) return std::nullopt;
+        Command c = parseLine(tokens);
+        c.line = number;
+        c.text = line.substr(0, commentAt);
+        while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r')) c.text.pop_back();
+        while (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
+        return c;
+    } catch (const LineError& e) {
+        throw ScenarioError(file, number, e.what());
+    }
+}
+
 Scenario loadScenario(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScenarioError(path, 0, "cannot read the scenario file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ScenarioError(path, 0, "cannot read the scenario file");
-    return parseScenario(text.str(), path);
+    // A scenario is text a person wrote; anything larger is not one (and a FIFO is not waited on).
+    std::string why;
+    auto bytes = platform::readRegularFile(path, 16u << 20, &why);
+    if (!bytes) throw ScenarioError(path, 0, "cannot read the scenario file (" + why + ")");
+    return parseScenario(std::string(bytes->begin(), bytes->end()), path);
 }
 
 }  // namespace sim

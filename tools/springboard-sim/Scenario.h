@@ -4,7 +4,6 @@
 // device boots; only what depends on the screen (is the target there?) is checked while playing.
 
 #include "Expect.h"
-#include "Json.h"
 
 #include <optional>
 #include <stdexcept>
@@ -27,6 +26,13 @@ private:
     std::string message_;
 };
 
+// A failure of one command that does not know where the command came from; whoever plays the
+// command adds the file and line.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Where a touch goes: a point in screen points, or a named view resolved on screen when it is used.
 struct Target {
     enum class Kind { Point, Icon, Date, Album, Torch, Rotation, Brightness, Volume, Pane, Column, Alert };
@@ -47,6 +53,8 @@ enum class CommandKind {
 };
 
 bool isSetupCommand(CommandKind kind);
+// The word that starts a line of this command ("missing-class").
+std::string commandName(CommandKind kind);
 
 struct Command {
     CommandKind kind{};
@@ -64,7 +72,7 @@ struct Command {
     int count = 1;                   // tap: fingers; sheet: columns
     Target target;
     ExpectOp op = ExpectOp::Exists;
-    json::Value expected;
+    Json expected;
 };
 
 struct Scenario {
@@ -74,6 +82,10 @@ struct Scenario {
 
 // Parses scenario text. Throws ScenarioError naming the first bad line.
 Scenario parseScenario(const std::string& text, const std::string& file);
+// Parses one line, numbered `line` in `file` for messages: nothing for a blank or comment line.
+// The checks that need the lines around it (setup before actions, `record` before `stop`) are the
+// caller's.
+std::optional<Command> parseCommand(const std::string& text, const std::string& file, int line);
 // Reads and parses a file; a file that cannot be read is an error naming it (line 0).
 Scenario loadScenario(const std::string& path);
 

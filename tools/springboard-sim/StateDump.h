@@ -3,7 +3,7 @@
 // instant — the device, the library's exported globals, the controller's fields by name, every view
 // on screen, SpringBoard, the torch, alerts and the event log. docs/springboard-sim.md documents it.
 
-#include "Json.h"
+#include "JsonText.h"
 
 #include "runtime/Runtime.h"
 
@@ -18,7 +18,7 @@ namespace sim {
 extern const char* const kControllerViewFields[13];
 
 struct StateDump {
-    json::Value document;
+    Json document;
     // The id each view received ("v1", "v2", ... in tree order from the windows on screen; views
     // the controller holds off screen follow).
     std::map<const UIView*, std::string> ids;

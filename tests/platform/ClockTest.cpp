@@ -1,6 +1,4 @@
 #include "platform/Clock.h"
-#include "platform/EventLog.h"
-#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -79,29 +77,6 @@ TEST_F(ClockTest, RunDueDoesNotMoveTheClock) {
     platform::runDue();
     EXPECT_EQ(ran, (std::vector<std::string>{"due@1"}));
     EXPECT_DOUBLE_EQ(platform::now(), 1.0);
-}
-
-TEST_F(ClockTest, ProcessResetRunsResetsLatestFirstAndClearsClockAndLog) {
-    std::vector<int> order;
-    static bool registered = false;
-    static std::vector<int>* sink = nullptr;
-    sink = &order;
-    if (!registered) {
-        registered = true;
-        platform::onProcessReset([] { if (sink) sink->push_back(1); });
-        platform::onProcessReset([] { if (sink) sink->push_back(2); });
-    }
-    at(10, "never");
-    platform::advance(3);
-    platform::logEvent("device.locked", "");
-    platform::resetProcess();
-    sink = nullptr;
-    EXPECT_EQ(order, (std::vector<int>{2, 1}));
-    EXPECT_EQ(platform::now(), 0.0);
-    EXPECT_EQ(platform::pending(), 0u);
-    EXPECT_TRUE(platform::events().empty());
-    platform::advance(20);
-    EXPECT_TRUE(ran.empty());
 }
 
 }  // namespace
