@@ -2,7 +2,7 @@
 // clock a 60th of a second, drawing, the change check and PNG encoding, as the server does per
 // frame; and a frame of an idle device, which should cost nothing.
 
-#include "serve/FramePng.h"
+#include "coregraphics/CGPng.h"
 #include "serve/LiveDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -54,8 +54,8 @@ BENCHMARK(idleTick)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// One mid-opening frame encoded each way: the live page's PNG and the screenshots' PNG.
-render::Image midOpening() {
+// One mid-opening frame, drawn and encoded apart.
+cg::Bitmap midOpening() {
     LiveDevice live({});
     live.elapse(1);
     live.handle(R"({"type":"line","text":"activate"})");
@@ -64,20 +64,12 @@ render::Image midOpening() {
 }
 
 void encodeFrame(benchmark::State& state) {
-    render::Image image = midOpening();
+    cg::Bitmap image = midOpening();
     size_t bytes = 0;
-    for (auto _ : state) bytes = sim::serve::encodeFramePng(image).size();
+    for (auto _ : state) bytes = cg::encodePng(image).size();
     state.counters["kB"] = double(bytes) / 1024;
 }
 BENCHMARK(encodeFrame)->Unit(benchmark::kMillisecond);
-
-void encodeScreenshotPng(benchmark::State& state) {
-    render::Image image = midOpening();
-    size_t bytes = 0;
-    for (auto _ : state) bytes = render::encodePng(image).size();
-    state.counters["kB"] = double(bytes) / 1024;
-}
-BENCHMARK(encodeScreenshotPng)->Unit(benchmark::kMillisecond);
 
 void drawFrame(benchmark::State& state) {
     LiveDevice live({});

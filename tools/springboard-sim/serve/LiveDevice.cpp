@@ -1,9 +1,9 @@
 #include "serve/LiveDevice.h"
 
-#include "serve/FramePng.h"
 
 #include "BootPlan.h"
 
+#include "coregraphics/CGPng.h"
 #include "device/DeviceProfile.h"
 #include "platform/Clock.h"
 #include "uikit/UIScreen.h"
@@ -334,7 +334,7 @@ std::optional<Picture> LiveDevice::picture(bool force) {
     if (!mayHaveChanged) return std::nullopt;
     dirty_ = false;
     lastFrameTime_ = now;
-    render::Image image = session_.screenshot(0);
+    cg::Bitmap image = session_.screenshot(0);
     if (!force && image.pixels == lastPixels_) return std::nullopt;
     lastPixels_ = image.pixels;
     return Picture{now, std::move(image)};
@@ -346,7 +346,7 @@ std::optional<Frame> LiveDevice::frame(bool force) {
     return encodeFrame(*p);
 }
 
-Frame encodeFrame(const Picture& p) { return Frame{p.time, p.image.width, p.image.height, encodeFramePng(p.image)}; }
+Frame encodeFrame(const Picture& p) { return Frame{p.time, p.image.width, p.image.height, cg::encodePng(p.image)}; }
 
 std::vector<std::string> LiveDevice::takeBroadcasts() {
     std::vector<std::string> out(broadcasts_.begin(), broadcasts_.end());

@@ -32,7 +32,7 @@ constexpr size_t kMaxSetupLines = 200;
 // The screen at an instant, drawn and not yet encoded.
 struct Picture {
     double time = 0;
-    render::Image image;
+    cg::Bitmap image;
 };
 
 // One picture of the screen as the page gets it.
