@@ -46,6 +46,20 @@
     nowPlaying($('np-title').value);
   });
 
+  // The home button: one press goes home, two within a third of a second show the switcher.
+  const home = $('home-button');
+  let pressTimer = 0;
+  home.addEventListener('click', () => {
+    if (pressTimer) {
+      clearTimeout(pressTimer);
+      pressTimer = 0;
+      line('home double');
+      return;
+    }
+    pressTimer = setTimeout(() => { pressTimer = 0; line('home'); }, 330);
+  });
+  live.on('status', (s) => home.classList.toggle('hidden', !s.home));
+
   // --- the device and its setup ----------------------------------------------------------------
 
   let shownSetup = null;

@@ -367,6 +367,13 @@ Json LiveDevice::status() const {
                        {"height", screen->bounds().size.height},
                        {"scale", screen->scale()}};
     }
+    // The home button is shown when the scenario language has it.
+    bool home = false;
+    try {
+        home = parseCommand("home", "page", 0).has_value();
+    } catch (const ScenarioError&) {
+    }
+    s["home"] = home;
     Json profiles = Json::array();
     for (const auto& p : device::profiles()) profiles.push_back(p.name);
     s["profiles"] = std::move(profiles);
