@@ -106,6 +106,10 @@ void Session::bootDevice() {
         });
     }
     device::BootOptions boot = plan_.options();
+    if (const device::DeviceProfile* profile = device::findProfile(boot.profile);
+        profile && !profile->ran(boot.systemVersion))
+        observer_.warning(profile->name + " never ran iOS " + boot.systemVersion + " (it ran " +
+                          profile->versionRange() + "); booting it anyway");
     try {
         if (options_.root) {
             boot.root = *options_.root;

@@ -50,6 +50,9 @@ public:
     virtual void printed(const std::string& text) {}
     virtual void expectation(const ExpectationRecord& record) {}
     virtual void wrote(const std::filesystem::path& file) {}
+    // Something that does not stop the session but that a person should know, such as a device
+    // booted with a system version it never ran.
+    virtual void warning(const std::string& message) {}
 };
 
 struct SessionOptions {
