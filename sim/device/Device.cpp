@@ -280,9 +280,32 @@ bool Device::usesPrivateCopies() { return gUsePrivateCopies; }
 // ---- Build trees and temporary roots ----
 
 namespace {
-fs::path buildDir() {
+bool holdsTrees(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "package", ec) && fs::is_directory(dir / "springboard-files", ec);
+}
+
+// Where the package tree and SpringBoard's files are. Nothing of the build is compiled in, so the
+// same program works from the build folder, installed under any prefix, or from a package: the
+// TANDRO_BUILD_DIR environment variable wins (development), then the installed layout beside the
+// running program (PREFIX/bin and PREFIX/lib/springboard-sim), then the build's (the program sits
+// somewhere below the build folder that holds both trees).
+fs::path treesDir() {
     if (const char* env = std::getenv("TANDRO_BUILD_DIR"); env && *env) return env;
-    return TANDRO_BUILD_DIR;
+    static const fs::path found = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return fs::path();
+        fs::path installed = exe.parent_path().parent_path() / "lib" / "springboard-sim";
+        if (holdsTrees(installed)) return installed;
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (holdsTrees(dir)) return dir;
+            if (dir == dir.parent_path()) break;
+        }
+        // Named in the error when the trees are looked for, so a person sees where.
+        return exe.parent_path().parent_path() / "lib" / "springboard-sim";
+    }();
+    return found;
 }
 
 // The package tree shares its folder with CMake's bookkeeping for it; that is not part of a device.
@@ -303,8 +326,8 @@ void copyTree(const fs::path& from, const fs::path& to) {
 }
 }  // namespace
 
-fs::path packageTree() { return buildDir() / "package"; }
-fs::path springBoardFiles() { return buildDir() / "springboard-files"; }
+fs::path packageTree() { return treesDir() / "package"; }
+fs::path springBoardFiles() { return treesDir() / "springboard-files"; }
 
 TemporaryRoot::TemporaryRoot() : TemporaryRoot(true) {}
 
@@ -313,10 +336,10 @@ TemporaryRoot::TemporaryRoot(bool withPackage) {
     const fs::path files = springBoardFiles();
     std::error_code ec;
     if (withPackage && !fs::is_directory(package, ec)) {
-        throw Error("package tree " + package.string() + " is missing; build the \"package\" target first");
+        throw Error("package tree " + package.string() + " is missing; build the \"package-tree\" target first");
     }
     if (!fs::is_directory(files, ec)) {
-        throw Error("SpringBoard files " + files.string() + " are missing; build the \"package\" target first");
+        throw Error("SpringBoard files " + files.string() + " are missing; build the \"package-tree\" target first");
     }
     std::string pattern = (fs::temp_directory_path() / "tandro-root-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw Error("cannot make a temporary device root from " + pattern);
