@@ -65,7 +65,7 @@ std::vector<Found> findScenarios(const std::vector<std::string>& paths) {
             if (it->path().extension() == ".scn" && it->is_regular_file()) files.push_back(it->path());
         if (ec) throw ScenarioError(p, 0, "cannot read the folder (" + ec.message() + ")");
         std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) add(f, f.lexically_relative(p));
+        for (const fs::path& f : files) add(f.lexically_normal(), f.lexically_relative(p));
     }
     return found;
 }

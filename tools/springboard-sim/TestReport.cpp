@@ -27,7 +27,7 @@ std::string fixed(double v, int digits) {
 constexpr size_t kLogLimit = 1 << 20;
 
 std::string attr(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + xmlText(value) + "\"";
+    return " " + std::string(name) + "=\"" + xmlText(value, true) + "\"";
 }
 
 void appendUtf8(std::string& out, unsigned cp) {
@@ -231,7 +231,7 @@ void TapReport::finished(const TestCase& c, const TestResult& r) {
 
 // ---- JUnit XML ----
 
-std::string xmlText(std::string_view text) {
+std::string xmlText(std::string_view text, bool attribute) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -242,10 +242,16 @@ std::string xmlText(std::string_view text) {
         case '>': out += "&gt;"; continue;
         case '"': out += "&quot;"; continue;
         case '\'': out += "&apos;"; continue;
-        // Kept as references, so an attribute value keeps its line breaks and tabs.
-        case '\n': out += "&#10;"; continue;
+        // A reader turns a carriage return into a line feed even in text, so it is always a reference.
         case '\r': out += "&#13;"; continue;
-        case '\t': out += "&#9;"; continue;
+        case '\n':
+        case '\t':
+            if (attribute) {
+                out += cp == '\n' ? "&#10;" : "&#9;";
+                continue;
+            }
+            out += char(cp);
+            continue;
         default: break;
         }
         bool allowed = cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF;

@@ -47,9 +47,10 @@ private:
     size_t number_ = 0;
 };
 
-// Text made safe for XML 1.0 character data and attribute values: markup escaped, characters XML
-// cannot hold and bytes that are not UTF-8 replaced by U+FFFD.
-std::string xmlText(std::string_view text);
+// Text made safe for XML 1.0 character data, or for an attribute value: markup escaped, characters
+// XML cannot hold and bytes that are not UTF-8 replaced by U+FFFD. In an attribute, line breaks and
+// tabs are written as references, which a reader keeps (it would turn them into spaces).
+std::string xmlText(std::string_view text, bool attribute = false);
 
 // The JUnit XML document: one testsuite per scenario, one testcase per device and version.
 std::string junitXml(const std::vector<TestCase>& cases, const std::vector<TestResult>& results);
