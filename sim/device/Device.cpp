@@ -314,12 +314,22 @@ bool isBuildBookkeeping(const fs::path& name) {
     return n == "CMakeFiles" || n == "cmake_install.cmake" || n == "CTestTestfile.cmake" || n == "Makefile";
 }
 
+// A boot makes a device root per run, so the trees are hard-linked rather than copied: the
+// library and pictures are then not rewritten each time, which is most of a boot's cost. It is
+// safe because nothing writes into a file it did not make: the platform's writer replaces a file
+// by renaming a new one over it, which leaves the linked original alone. Where links cannot be
+// made (another file system), the entry is copied instead.
 void copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         if (isBuildBookkeeping(it->path().filename())) continue;
-        fs::copy(it->path(), to / it->path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
+        const fs::path target = to / it->path().filename();
+        fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (!ec) continue;
+        // What was linked before the failure goes first: copying over a link would write into the
+        // tree's own file.
+        fs::remove_all(target, ec);
+        fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
         if (ec) break;
     }
     if (ec) throw Error("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());

@@ -145,6 +145,9 @@ private:
     std::unique_ptr<Recording> recording_;
     int recordingLine_ = 0;
     std::vector<std::pair<std::string, render::Image>> captures_;
+    // The state that a run of `expect` lines in a row reads: nothing changes between them, and
+    // building the dump is most of what an expectation costs.
+    std::optional<Json> expectState_;
 };
 
 }  // namespace sim
