@@ -42,8 +42,25 @@ void BM_BootInExistingRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_BootInExistingRoot)->Unit(benchmark::kMillisecond);
 
+// A long scenario without screenshots: 200 openings and dismissals over ten apps, every tenth by
+// launching an app from the column, 600 virtual seconds.
+sim::Scenario longScenario() {
+    std::string text =
+        "device \"iPhone 5\" ios 6.0\n"
+        "apps com.apple.mobilesafari com.apple.MobileSMS com.apple.mobilemail com.apple.Music com.apple.Maps "
+        "com.apple.weather com.apple.mobilenotes com.apple.mobilecal com.apple.camera com.apple.Preferences\n"
+        "front none\n";
+    for (int i = 0; i < 200; ++i) {
+        text += "activate\nwait 1.5\n";
+        text += i % 10 == 9 ? "tap icon:1\nwait 1.5\n" : "deactivate\nwait 1.5\n";
+    }
+    text += "expect controller.open == false\n";
+    return sim::parseScenario(text, "long.scn");
+}
+
 void BM_Play(benchmark::State& state, const char* name) {
-    sim::Scenario scenario = sim::loadScenario(std::string(SCENARIO_DIR) + "/" + name);
+    sim::Scenario scenario =
+        std::string(name) == "long" ? longScenario() : sim::loadScenario(std::string(SCENARIO_DIR) + "/" + name);
     double virtualSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,5 +88,6 @@ BENCHMARK_CAPTURE(BM_Play, open_and_settle, "open-and-settle.scn")->Unit(benchma
 BENCHMARK_CAPTURE(BM_Play, hold_icon_closes_app, "hold-icon-closes-app.scn")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Play, activator_deliveries, "activator-deliveries.scn")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Play, torch_hold, "torch-hold.scn")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Play, long_without_screenshots, "long")->Unit(benchmark::kMillisecond);
 
 }  // namespace
