@@ -56,7 +56,7 @@ std::vector<Found> findScenarios(const std::vector<std::string>& paths) {
         fs::file_status st = fs::status(p, ec);
         if (ec || !fs::exists(st)) throw ScenarioError(p, 0, "no such file or folder");
         if (!fs::is_directory(st)) {
-            add(p, fs::path(p).filename());
+            add(fs::path(p).lexically_normal(), fs::path(p).filename());
             continue;
         }
         std::vector<fs::path> files;
@@ -172,6 +172,8 @@ int testCommand(const TestOptions& o, std::ostream& out, std::ostream& err) {
 
     if (o.junit) {
         std::string error;
+        std::error_code ec;
+        if (o.junit->has_parent_path()) fs::create_directories(o.junit->parent_path(), ec);
         if (!platform::writeFileAtomically(*o.junit, junitXml(cases, results), &error))
             throw ScenarioError(o.junit->string(), 0, "cannot write the JUnit report: " + error);
     }
