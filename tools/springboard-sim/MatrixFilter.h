@@ -12,7 +12,7 @@
 // are given. Version words compare the system version: `ios>=6.0`, `ios<6`, `ios=5.1` (`=` and
 // `!=` compare as far as the written version goes, so `ios=5` is every 5.x and `ios=5.1` takes
 // 5.1.1; the others compare numerically, a missing part counting as 0); every one must hold.
-// The same device words, joined by commas, are what `--devices` takes.
+// `--devices` takes the same device words, without `!`, joined by commas.
 
 #include "device/DeviceProfile.h"
 
