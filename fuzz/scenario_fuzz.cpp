@@ -54,7 +54,7 @@ std::string readFile(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     if (!in) {
-        std::cerr << "scenario fuzzer: cannot read " << path << " (build the \"package\" target)\n";
+        std::cerr << "scenario fuzzer: cannot read " << path << " (build the \"package-tree\" target)\n";
         std::abort();
     }
     return s.str();

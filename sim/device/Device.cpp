@@ -282,9 +282,32 @@ bool Device::usesPrivateCopies() { return gUsePrivateCopies; }
 // ---- Build trees and temporary roots ----
 
 namespace {
-fs::path buildDir() {
+bool holdsTrees(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "package", ec) && fs::is_directory(dir / "springboard-files", ec);
+}
+
+// Where the package tree and SpringBoard's files are. Nothing of the build is compiled in, so the
+// same program works from the build folder, installed under any prefix, or from a package: the
+// TANDRO_BUILD_DIR environment variable wins (development), then the installed layout beside the
+// running program (PREFIX/bin and PREFIX/lib/springboard-sim), then the build's (the program sits
+// somewhere below the build folder that holds both trees).
+fs::path treesDir() {
     if (const char* env = std::getenv("TANDRO_BUILD_DIR"); env && *env) return env;
-    return TANDRO_BUILD_DIR;
+    static const fs::path found = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return fs::path();
+        fs::path installed = exe.parent_path().parent_path() / "lib" / "springboard-sim";
+        if (holdsTrees(installed)) return installed;
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (holdsTrees(dir)) return dir;
+            if (dir == dir.parent_path()) break;
+        }
+        // Named in the error when the trees are looked for, so a person sees where.
+        return exe.parent_path().parent_path() / "lib" / "springboard-sim";
+    }();
+    return found;
 }
 
 // The package tree shares its folder with CMake's bookkeeping for it; that is not part of a device.
@@ -293,20 +316,30 @@ bool isBuildBookkeeping(const fs::path& name) {
     return n == "CMakeFiles" || n == "cmake_install.cmake" || n == "CTestTestfile.cmake" || n == "Makefile";
 }
 
+// A boot makes a device root per run, so the trees are hard-linked rather than copied: the
+// library and pictures are then not rewritten each time, which is most of a boot's cost. It is
+// safe because nothing writes into a file it did not make: the platform's writer replaces a file
+// by renaming a new one over it, which leaves the linked original alone. Where links cannot be
+// made (another file system), the entry is copied instead.
 void copyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         if (isBuildBookkeeping(it->path().filename())) continue;
-        fs::copy(it->path(), to / it->path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
+        const fs::path target = to / it->path().filename();
+        fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (!ec) continue;
+        // What was linked before the failure goes first: copying over a link would write into the
+        // tree's own file.
+        fs::remove_all(target, ec);
+        fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
         if (ec) break;
     }
     if (ec) throw Error("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
 }
 }  // namespace
 
-fs::path packageTree() { return buildDir() / "package"; }
-fs::path springBoardFiles() { return buildDir() / "springboard-files"; }
+fs::path packageTree() { return treesDir() / "package"; }
+fs::path springBoardFiles() { return treesDir() / "springboard-files"; }
 
 TemporaryRoot::TemporaryRoot() : TemporaryRoot(true) {}
 
@@ -315,10 +348,10 @@ TemporaryRoot::TemporaryRoot(bool withPackage) {
     const fs::path files = springBoardFiles();
     std::error_code ec;
     if (withPackage && !fs::is_directory(package, ec)) {
-        throw Error("package tree " + package.string() + " is missing; build the \"package\" target first");
+        throw Error("package tree " + package.string() + " is missing; build the \"package-tree\" target first");
     }
     if (!fs::is_directory(files, ec)) {
-        throw Error("SpringBoard files " + files.string() + " are missing; build the \"package\" target first");
+        throw Error("SpringBoard files " + files.string() + " are missing; build the \"package-tree\" target first");
     }
     std::string pattern = (fs::temp_directory_path() / "tandro-root-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw Error("cannot make a temporary device root from " + pattern);

@@ -105,8 +105,9 @@ private:
     std::vector<std::filesystem::path> privateCopies_;
 };
 
-// The package tree the build lays out ("${TANDRO_BUILD_DIR}/package", or the TANDRO_BUILD_DIR
-// environment variable's when set).
+// The package tree: below the TANDRO_BUILD_DIR environment variable's folder when it is set, else
+// found from the running program's place, installed (PREFIX/lib/springboard-sim/package) or in the
+// build folder it was built in.
 std::filesystem::path packageTree();
 // SpringBoard's own files that the build draws (its pictures and app icons), laid out the same way.
 std::filesystem::path springBoardFiles();

@@ -1,11 +1,13 @@
 #pragma once
 // The devices a simulated SpringBoard can run on: model string, screen in points and its scale,
-// SpringBoard's default icon view size and the rear camera's torch.
+// SpringBoard's default icon view size, the rear camera's torch, and the system versions the
+// device shipped with and ran.
 
 #include "coregraphics/CGGeometry.h"
 
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +28,22 @@ struct DeviceProfile {
     CGSize iconViewSize;       // SpringBoard's default icon view (icon and label)
     bool hasCamera = true;     // a default video capture device exists
     bool hasTorch = false;     // that device has a torch
+    // The system versions the device ran: from the one it shipped with to the last it was given
+    // ("6.1" covers every 6.1.x, "7" every 7.x; empty: no last one yet).
+    std::string firstVersion;
+    std::string lastVersion;
 
     bool isPad() const { return model == "iPad"; }
+    // Whether the device ever ran `systemVersion`; an unparsable version never ran anywhere.
+    bool ran(std::string_view systemVersion) const;
+    // "3.0-6.1.x", "4.0-7.x", "5.0+".
+    std::string versionRange() const;
 };
+
+// "5.1.1" as {5, 1, 1}; nothing unless the text is numbers joined by single dots.
+std::optional<std::vector<int>> versionNumbers(std::string_view systemVersion);
+// Orders two parsed versions, a missing part counting as 0 (6 and 6.0 are equal): <0, 0, >0.
+int compareVersions(const std::vector<int>& a, const std::vector<int>& b);
 
 // All profiles, in a fixed order (phones, iPods, iPads).
 const std::vector<DeviceProfile>& profiles();

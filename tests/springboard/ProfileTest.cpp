@@ -86,3 +86,38 @@ TEST(SystemVersions, EachVersionGetsTheNearestSpringBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The versions each device ran, at the edges of its range and across a major release.
+TEST(DeviceProfiles, EachDeviceRanOnlyTheVersionsItShippedWithOrWasGiven) {
+    struct Case {
+        const char* device;
+        const char* version;
+        bool ran;
+    } cases[] = {
+        {"iPhone 3GS", "3.0", true},     {"iPhone 3GS", "2.2.1", false}, {"iPhone 3GS", "6.1.6", true},
+        {"iPhone 3GS", "6.2", false},    {"iPhone 3GS", "7.0", false},   {"iPhone 4", "7.1.2", true},
+        {"iPhone 4", "8.0", false},      {"iPhone 4", "3.1.3", false},   {"iPhone 4S", "4.3", false},
+        {"iPhone 4S", "5.0", true},      {"iPhone 4S", "9.3.5", true},   {"iPhone 5", "5.1.1", false},
+        {"iPhone 5", "6", true},         {"iPod touch (4th generation)", "4.0", false},
+        {"iPod touch (4th generation)", "4.1", true},  {"iPod touch (4th generation)", "6.1.6", true},
+        {"iPod touch (5th generation)", "5.1", false}, {"iPad 2", "4.3", true},
+        {"iPad 2", "4.2.1", false},      {"iPad (3rd generation)", "5.0.1", false},
+        {"iPad (3rd generation)", "5.1", true},        {"iPad mini", "5.1.1", false},
+        {"iPad mini", "6.0", true},
+        // Not a version at all: no device ran it.
+        {"iPhone 4S", "", false},        {"iPhone 4S", "6.x", false},    {"iPhone 4S", "6..0", false},
+        {"iPhone 4S", "6.0.", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(device::profileNamed(c.device).ran(c.version), c.ran) << c.device << " on " << c.version;
+}
+
+TEST(DeviceProfiles, VersionRangesReadAsTheDevicesPageShowsThem) {
+    EXPECT_EQ(device::profileNamed("iPhone 3GS").versionRange(), "3.0-6.1.x");
+    EXPECT_EQ(device::profileNamed("iPhone 4").versionRange(), "4.0-7.x");
+    EXPECT_EQ(device::profileNamed("iPad mini").versionRange(), "6.0+");
+}
+
+}  // namespace

@@ -16,8 +16,8 @@ using namespace tooltest;
 TEST(CommandLine, HelpForEveryCommandWithExamples) {
     Scratch s;
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"demo", "--help"}, {"run", "--help"},
-                                          {"devices", "--help"}, {"help", "run"}, {"help"}, {"-h"}, {"run", "-h"},
-                                          {"serve", "--help"}, {"help", "serve"}}) {
+                                          {"devices", "--help"}, {"test", "--help"}, {"help", "run"}, {"help", "test"},
+                                          {"help"}, {"-h"}, {"run", "-h"}, {"serve", "--help"}, {"help", "serve"}}) {
         ToolRun r = runTool(args, s.path);
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_NE(r.out.find("usage"), std::string::npos) << args[0];

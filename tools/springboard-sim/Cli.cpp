@@ -9,6 +9,9 @@
 #include <charconv>
 #include <iostream>
 
+#include <sched.h>
+#include <unistd.h>
+
 namespace sim {
 
 namespace {
@@ -21,6 +24,7 @@ const char* const kMainHelp =
     "usage:\n"
     "  springboard-sim demo [--out DIR]          play the built-in demo, write pictures and a recording\n"
     "  springboard-sim run FILE [options]        play a scenario file\n"
+    "  springboard-sim test PATH... [options]    play scenarios on every device and system version\n"
     "  springboard-sim devices [--json]          list the device profiles\n"
     "  springboard-sim serve [options]           the device live in a browser page, touched with the mouse\n"
     "  springboard-sim COMMAND --help            help for one command\n"
@@ -30,6 +34,7 @@ const char* const kMainHelp =
     "  springboard-sim demo --out demo-out\n"
     "  springboard-sim run scenarios/open-and-settle.scn\n"
     "  springboard-sim run my.scn --device ipad-mini --ios 5.1.1 --out shots\n"
+    "  springboard-sim test scenarios --devices all --junit results.xml\n"
     "  springboard-sim serve --open\n"
     "\n"
     "exit status: 0 success, 1 an expectation failed, 2 an error (bad command line or scenario)\n";
@@ -72,15 +77,56 @@ const char* const kRunHelp =
     "exit status: 0 success, 1 an expectation failed (the run still goes to the end),\n"
     "2 the scenario stopped: FILE:LINE: message\n";
 
+const char* const kTestHelp =
+    "usage: springboard-sim test PATH... [--devices all|LIST] [--ios LIST] [-j N] [--junit FILE] [--tap]\n"
+    "                            [--out DIR] [--fail-fast]\n"
+    "\n"
+    "Plays every .scn file under the paths (folders recursively, in sorted order) once on each device\n"
+    "and system version of the matrix that the device really ran; the matrix's device and version\n"
+    "replace the scenario's own `device` line. A scenario restricts its matrix with a header comment\n"
+    "before its first command, for example:\n"
+    "  # matrix: pads ios>=6.0\n"
+    "  # matrix: phones pods !iphone-3gs ios<6\n"
+    "Device words: all, phones, pods, pads, tall, short, retina, torch, or a device name with hyphens\n"
+    "(iphone-4s); a '!' before one leaves it out. Version words: ios=5.1, ios!=6.0, ios<6, ios<=5.1,\n"
+    "ios>5.0, ios>=6.0; all must hold. See docs/springboard-sim.md.\n"
+    "Each run is a process of its own: a crash stops that run only.\n"
+    "\n"
+    "options:\n"
+    "  --devices LIST   device words, comma-separated (default: all)\n"
+    "  --ios LIST       system versions, comma-separated (default: 5.0,5.1,6.0,6.1)\n"
+    "  -j N             runs at a time (default: the number of cores)\n"
+    "  --junit FILE     write a JUnit XML report: one testcase per scenario, device and version\n"
+    "  --tap            write TAP version 14 to standard output; progress goes to standard error\n"
+    "  --out DIR        each run's files go to DIR/SCENARIO/DEVICE-VERSION (default: test-out)\n"
+    "  --fail-fast      start no more runs after the first failure\n"
+    "\n"
+    "examples:\n"
+    "  springboard-sim test scenarios\n"
+    "  springboard-sim test scenarios/torch-hold.scn --devices phones,ipad-mini --ios 6.0,6.1 -j 2\n"
+    "  springboard-sim test scenarios --junit results.xml --tap > results.tap\n"
+    "\n"
+    "exit status: 0 every run passed, 1 an expectation failed, 2 a bad command line, path or\n"
+    "scenario, or a run that stopped (FILE:LINE: message)\n";
+
 const char* const kDevicesHelp =
     "usage: springboard-sim devices [--json]\n"
     "\n"
-    "Lists the device profiles: name, model, screen in points, scale, icon view size and torch.\n"
+    "Lists the device profiles: name, model, screen in points, scale, icon view size, torch, and the\n"
+    "system versions the device ran (\"5.0+\": from 5.0 on; \"4.1-6.1.x\": 4.1 up to every 6.1.x).\n"
     "Names are matched without case, and spaces, hyphens and parentheses are alike: \"iphone-5\".\n"
     "\n"
     "examples:\n"
     "  springboard-sim devices\n"
     "  springboard-sim devices --json\n";
+
+// The cores this process may use, which in a container can be fewer than the machine has.
+int availableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? int(n) : 1;
+}
 
 const char* const kServeHelp =
     "usage: springboard-sim serve [--device NAME] [--ios VERSION] [--port N] [--host ADDR] [--root DIR] [--open]\n"
@@ -189,10 +235,22 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
     valueOption(serve, "--host", host);
     serve.app->add_flag("--open", openBrowser);
 
+    TestOptions test;
+    std::optional<std::string> testDevices, testIos, jobs, junit;
+    Subcommand testing = addCommand(cli, "test", kTestHelp);
+    testing.app->add_option("paths", testing.positional);
+    valueOption(testing, "--devices", testDevices);
+    valueOption(testing, "--ios", testIos);
+    valueOption(testing, "-j,--jobs", jobs);
+    valueOption(testing, "--junit", junit);
+    valueOption(testing, "--out", outDir);
+    testing.app->add_flag("--tap", test.tap);
+    testing.app->add_flag("--fail-fast", test.failFast);
+
     Subcommand help = addCommand(cli, "help", kMainHelp);
     help.app->prefix_command();
 
-    for (Subcommand* c : {&demo, &run, &devices, &serve}) c->app->add_flag("-h,--help", c->askedForHelp);
+    for (Subcommand* c : {&demo, &run, &devices, &testing, &serve}) c->app->add_flag("-h,--help", c->askedForHelp);
 
     // CLI11 takes the words after the program's name, last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
@@ -206,7 +264,7 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
         std::string what = e.what();
         std::string option = what.substr(0, what.find(':'));
         const char* text = kMainHelp;
-        for (Subcommand* c : {&demo, &run, &devices, &serve})
+        for (Subcommand* c : {&demo, &run, &devices, &testing, &serve})
             if (c->app->parsed()) text = c->help;
         throw Usage{"'" + option + "' needs a value", text};
     } catch (const CLI::ParseError& e) {
@@ -230,7 +288,7 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
             out << kMainHelp;
             return 0;
         }
-        for (Subcommand* c : {&demo, &run, &devices, &serve}) {
+        for (Subcommand* c : {&demo, &run, &devices, &testing, &serve}) {
             if (c->app->get_name() == words.front()) {
                 out << c->help;
                 return 0;
@@ -291,6 +349,37 @@ int parseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
         checkValue(outDir, "--out", demo);
         play.outDir = outDir.value_or("demo-out");
         return demoCommand(play, out, err);
+    }
+    if (chosen == testing.app) {
+        rejectExtras(testing, stray);
+        if (testing.askedForHelp) {
+            out << kTestHelp;
+            return 0;
+        }
+        for (auto [v, name] : {std::pair{&outDir, "--out"}, {&testDevices, "--devices"}, {&testIos, "--ios"},
+                               {&jobs, "-j"}, {&junit, "--junit"}})
+            checkValue(*v, name, testing);
+        if (testing.positional.empty()) throw Usage{"no scenario file or folder given", kTestHelp};
+        test.paths = testing.positional;
+        if (testDevices) test.devices = *testDevices;
+        if (testIos) test.ios = *testIos;
+        if (outDir) test.outDir = *outDir;
+        if (junit) test.junit = std::filesystem::path(*junit);
+        test.jobs = availableCores();
+        if (jobs) {
+            size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(*jobs, &used);
+            } catch (const std::exception&) {
+            }
+            if (used != jobs->size() || n < 1 || n > 1024)
+                throw Usage{"'-j' needs a number of runs from 1 to 1024, not '" + *jobs + "'", kTestHelp};
+            test.jobs = n;
+        }
+        test.outIsTerminal = &out == &std::cout && isatty(STDOUT_FILENO);
+        test.errIsTerminal = &err == &std::cerr && isatty(STDERR_FILENO);
+        return testCommand(test, out, err);
     }
     rejectExtras(run, stray);
     if (run.askedForHelp) {

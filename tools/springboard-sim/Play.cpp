@@ -22,6 +22,7 @@ public:
         if (!r.passed)
             err_ << r.file << ':' << r.line << ": expectation failed: " << r.text << " (found " << r.found << ")\n";
     }
+    void warning(const std::string& message) override { err_ << "springboard-sim: warning: " << message << '\n'; }
 
 private:
     std::ostream& out_;

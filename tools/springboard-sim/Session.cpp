@@ -52,6 +52,7 @@ void Session::execute(const Command& c) {
         }
         if (!device_) bootDevice();
         log(clockColumn(platform::now()) + " > " + c.text);
+        if (c.kind != CommandKind::Expect) expectState_.reset();
         action(c);
         if (idle_ > 0) actions_.push_back("wait " + json::formatNumber(idle_));
         idle_ = 0;
@@ -106,6 +107,10 @@ void Session::bootDevice() {
         });
     }
     device::BootOptions boot = plan_.options();
+    if (const device::DeviceProfile* profile = device::findProfile(boot.profile);
+        profile && !profile->ran(boot.systemVersion))
+        observer_.warning(profile->name + " never ran iOS " + boot.systemVersion + " (it ran " +
+                          profile->versionRange() + "); booting it anyway");
     try {
         if (options_.root) {
             boot.root = *options_.root;
@@ -136,6 +141,7 @@ void Session::endDevice() {
     // The recording's timer and the renderer's pictures belong to the device, so they go first;
     // the device's own teardown is not part of the log.
     recording_.reset();
+    expectState_.reset();
     platform::setEventObserver(nullptr);
     screen_.detach();
     device_.reset();
@@ -147,6 +153,7 @@ double Session::now() const { return device_ ? platform::now() : 0; }
 void Session::advance(double seconds) {
     if (!(seconds >= 0)) fail(0, "the clock runs forward only, not by " + json::formatNumber(seconds) + " s");
     boot();
+    expectState_.reset();
     platform::advance(seconds);
     idle_ += seconds;
 }

@@ -50,6 +50,9 @@ public:
     virtual void printed(const std::string& text) {}
     virtual void expectation(const ExpectationRecord& record) {}
     virtual void wrote(const std::filesystem::path& file) {}
+    // Something that does not stop the session but that a person should know, such as a device
+    // booted with a system version it never ran.
+    virtual void warning(const std::string& message) {}
 };
 
 struct SessionOptions {
@@ -142,6 +145,9 @@ private:
     std::unique_ptr<Recording> recording_;
     int recordingLine_ = 0;
     std::vector<std::pair<std::string, cg::Bitmap>> captures_;
+    // The state that a run of `expect` lines in a row reads: nothing changes between them, and
+    // building the dump is most of what an expectation costs.
+    std::optional<Json> expectState_;
 };
 
 }  // namespace sim

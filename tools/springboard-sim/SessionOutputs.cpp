@@ -76,7 +76,8 @@ void Session::writeDump(const Command& c) {
 }
 
 void Session::expect(const Command& c) {
-    ExpectResult r = evaluateExpect(buildStateDump(device_.get()).document, c.name, c.op, c.expected);
+    if (!expectState_) expectState_ = buildStateDump(device_.get()).document;
+    ExpectResult r = evaluateExpect(*expectState_, c.name, c.op, c.expected);
     ++tally_.expectations;
     if (!r.passed) {
         ++tally_.failedExpectations;
