@@ -4,6 +4,7 @@
 #include "foundation/NSString.h"
 #include "platform/EventLog.h"
 #include "springboard/Classes.h"
+#include "springboard/SBAppSwitcherController.h"
 #include "springboard/SBApplication.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIScreen.h"
@@ -28,6 +29,8 @@ SBAwayController* SBAwayController::sharedAwayController() {
 }
 
 void SBAwayController::lock() {
+    // The switcher does not stay up over the lock screen.
+    if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
     locked_ = true;
     platform::logEvent("device.locked", "");
 }

@@ -31,7 +31,33 @@ rt::Object* SBIconView::delegate() { return delegate_; }
 
 std::string SBIconView::label() const { return icon_ ? icon_->name() : std::string(); }
 
-void SBIconView::handleTap(rt::Object*) {
+void SBIconView::setShowsCloseBox(bool shows) {
+    if (!shows) {
+        if (closeBox_) closeBox_->setHidden(YES);
+        return;
+    }
+    if (!closeBox_) {
+        // Centred on the picture's corner; only its part inside the icon view takes touches, as
+        // touches are hit-tested within the icon view's bounds first.
+        closeBox_ = rt::make<SBCloseBoxView>(CGRect{{-7, -7}, {22, 22}});
+        static const rt::SEL tapped = rt::sel("_closeBoxTapped:");
+        auto tap = rt::make<UITapGestureRecognizer>(this, tapped);
+        closeBox_->addGestureRecognizer(tap.get());
+        addSubview(closeBox_.get());
+    }
+    closeBox_->setHidden(NO);
+}
+
+void SBIconView::closeBoxTapped(rt::Object*) {
+    static const rt::Message<void(rt::Object*)> closeBoxTapped("iconCloseBoxTapped:");
+    rt::Ref<SBIconView> keepAlive(this);  // closing the app drops this view from the switcher
+    closeBoxTapped(delegate_, this);
+}
+
+void SBIconView::handleTap(rt::Object* recognizer) {
+    // A tap on the close box is the close box's alone, though this view's recognizer sees it too.
+    auto* tap = rt::cast<UIGestureRecognizer>(recognizer);
+    if (tap && showsCloseBox() && closeBox_->pointInside(tap->locationInView(closeBox_.get()))) return;
     static const rt::Message<void(rt::Object*)> iconTapped("iconTapped:");
     rt::Ref<SBIconView> keepAlive(this);  // the delegate may close the app and drop this view
     iconTapped(delegate_, this);
@@ -55,6 +81,7 @@ void SBIconView::registerMethods(rt::Class* cls) {
     rt::addMethod<&SBIconView::delegate>(cls, "delegate");
     rt::addMethod<&SBIconView::handleTap>(cls, "_handleTap:");
     rt::addMethod<&SBIconView::handleLongPress>(cls, "_handleLongPress:");
+    rt::addMethod<&SBIconView::closeBoxTapped>(cls, "_closeBoxTapped:");
 }
 
 // ---- The switcher's map ----

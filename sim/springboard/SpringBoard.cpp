@@ -91,6 +91,8 @@ void SpringBoard::launchInBackground(SBApplication* app) {
 
 void SpringBoard::activateApplication(SBApplication* app) {
     if (!app) return;
+    // An app launched from the switcher takes the screen, and the bar goes with the app it lifted.
+    if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
     running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
     running_.insert(running_.begin(), app);
     app->setRunning(true);
@@ -110,6 +112,60 @@ void SpringBoard::showHomeScreen() {
     platform::logEvent("app.home", "");
 }
 
-void SpringBoard::registerMethods(rt::Class*) {
+// ---- The home button ----
+
+namespace {
+// Why the front app pauses when the home button sends it away.
+constexpr int kHomeButtonReason = 1;
+
+bool onLockScreen() {
+    SBAwayController* away = SBAwayController::sharedAwayController();
+    return away && away->isLocked();
+}
+}  // namespace
+
+void SpringBoard::clickedMenuButton() {
+    if (onLockScreen()) return;
+    rt::Ref<SpringBoard> keepAlive(this);
+    if (SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance()) {
+        if (switcher->showsCloseBoxes() && switcher->isSwitcherShown()) {
+            switcher->hideCloseBoxes();
+            return;
+        }
+        if (switcher->isSwitcherShown()) {
+            switcher->dismissSwitcher(true);
+            return;
+        }
+    }
+    if (!front_) return;
+    static const rt::Message<void(int)> resign("notifyResignActiveForReason:");
+    resign(front_, kHomeButtonReason);
+    showHomeScreen();
+}
+
+void SpringBoard::handleMenuDoubleTap() {
+    if (onLockScreen()) return;
+    SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance();
+    if (!switcher) return;
+    rt::Ref<SpringBoard> keepAlive(this);
+    if (switcher->isSwitcherShown()) switcher->dismissSwitcher(true);
+    else switcher->showSwitcher();
+}
+
+void SpringBoard::pressHomeButton() {
+    static const rt::Message<void()> clicked("clickedMenuButton");
+    rt::Ref<SpringBoard> keepAlive(this);
+    clicked(this);
+}
+
+void SpringBoard::doublePressHomeButton() {
+    static const rt::Message<void()> doubleTap("handleMenuDoubleTap");
+    rt::Ref<SpringBoard> keepAlive(this);
+    doubleTap(this);
+}
+
+void SpringBoard::registerMethods(rt::Class* cls) {
     // The three queries are UIApplication's methods, answered by this class's overrides.
+    rt::addMethod<&SpringBoard::clickedMenuButton>(cls, "clickedMenuButton");
+    rt::addMethod<&SpringBoard::handleMenuDoubleTap>(cls, "handleMenuDoubleTap");
 }

@@ -43,6 +43,19 @@ public:
     void showHomeScreen();
     SBApplication* frontApplication() const { return front_; }
 
+    // Runtime: `clickedMenuButton` (void()), SpringBoard's handling of a press of the home button,
+    // the first of these that applies: on the lock screen nothing happens; while the switcher's
+    // close boxes show they go; while the switcher shows it goes and the front app resumes; with
+    // an app in front, the app resigns (reason 1) and the home screen comes to the front.
+    void clickedMenuButton();
+    // Runtime: `handleMenuDoubleTap` (void()), a double press: shows the switcher, or hides it (the
+    // front app resuming) when it shows. Nothing on the lock screen.
+    void handleMenuDoubleTap();
+    // The simulator's home button: sends the two above through the runtime, so what a library
+    // installed in their place runs.
+    void pressHomeButton();
+    void doublePressHomeButton();
+
     void setBacklightLevel(float level) { backlight_ = level; }
 
     static void registerMethods(rt::Class* cls);
