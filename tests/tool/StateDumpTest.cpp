@@ -43,7 +43,7 @@ TEST(StateDump, OpenPanelHasTheDocumentedShape) {
                                         "_volumeImage", "_brightnessImage", "_flashButton", "_lockButton", "_dateView",
                                         "_nowPlayingAlbumView", "_mediaControlsView", "_nowPlayingLabel", "_icons"}));
     EXPECT_EQ(keys(d.at("springboard")), (std::vector<std::string>{"front", "running", "topApp", "orientationLocked",
-                                                                      "brightness", "locked", "nowPlaying"}));
+                                                                      "brightness", "locked", "nowPlaying", "switcher", "windows"}));
     EXPECT_EQ(keys(d.at("torch")), (std::vector<std::string>{"present", "mode"}));
 
     const Json& views = d.at("views");
