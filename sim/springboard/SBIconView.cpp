@@ -54,10 +54,7 @@ void SBIconView::closeBoxTapped(rt::Object*) {
     closeBoxTapped(delegate_, this);
 }
 
-void SBIconView::handleTap(rt::Object* recognizer) {
-    // A tap on the close box is the close box's alone, though this view's recognizer sees it too.
-    auto* tap = rt::cast<UIGestureRecognizer>(recognizer);
-    if (tap && showsCloseBox() && closeBox_->pointInside(tap->locationInView(closeBox_.get()))) return;
+void SBIconView::handleTap(rt::Object*) {
     static const rt::Message<void(rt::Object*)> iconTapped("iconTapped:");
     rt::Ref<SBIconView> keepAlive(this);  // the delegate may close the app and drop this view
     iconTapped(delegate_, this);
