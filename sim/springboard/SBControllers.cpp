@@ -5,6 +5,7 @@
 #include "platform/EventLog.h"
 #include "springboard/Classes.h"
 #include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBIconController.h"
 #include "springboard/SBApplication.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIScreen.h"
@@ -33,11 +34,13 @@ void SBAwayController::lock() {
     if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
     locked_ = true;
     platform::logEvent("device.locked", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SBAwayController::_sendToDeviceLockOwnerDeviceUnlockSucceeded() {
     locked_ = false;
     platform::logEvent("device.unlocked", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SBAwayController::pressLockButton() {

@@ -21,6 +21,11 @@ class SBIconView : public UIView {
 public:
     SBIconView() = default;
 
+    // Where the view shows its icon; the home screen labels its icons larger than the switcher.
+    enum class Location { Switcher, HomeScreen };
+    Location location() const { return location_; }
+    void setLocation(Location location) { location_ = location; }
+
     // Runtime: `initWithDefaultSize` (rt::Object*()), self with a frame of SpringBoard's default
     // icon view size at the origin, and the recognizers attached.
     rt::Object* initWithDefaultSize();
@@ -53,6 +58,7 @@ private:
     rt::Object* delegate_ = nullptr;
     bool recognizersAttached_ = false;
     rt::Ref<SBCloseBoxView> closeBox_;
+    Location location_ = Location::Switcher;
 };
 
 // The map from icons to the views that show them in one place of SpringBoard. iOS 6 only has

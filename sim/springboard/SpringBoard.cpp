@@ -6,6 +6,7 @@
 #include "springboard/SBAppSwitcherController.h"
 #include "springboard/SBControllers.h"
 #include "springboard/SBIcon.h"
+#include "springboard/SBIconController.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 
@@ -67,6 +68,7 @@ SBApplication* SpringBoard::installApplication(const std::string& identifier, co
     app->setIconImage(std::move(picture));
     installed_.push_back(app);
     byIdentifier_[identifier] = app.get();
+    if (auto* home = SBIconController::sharedInstance()) home->reloadIcons();
     return app.get();
 }
 
@@ -98,6 +100,7 @@ void SpringBoard::activateApplication(SBApplication* app) {
     app->setRunning(true);
     front_ = app;
     platform::logEvent("app.activated", app->identifier());
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SpringBoard::quitApplication(SBApplication* app) {
@@ -105,11 +108,13 @@ void SpringBoard::quitApplication(SBApplication* app) {
     app->setRunning(false);
     running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
     if (front_ == app) front_ = nullptr;
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SpringBoard::showHomeScreen() {
     front_ = nullptr;
     platform::logEvent("app.home", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 // ---- The home button ----

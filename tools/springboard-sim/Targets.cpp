@@ -5,6 +5,7 @@
 
 #include "foundation/NSArray.h"
 #include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBIconController.h"
 #include "springboard/SBIconView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIScreen.h"
@@ -46,6 +47,13 @@ UIView* controllerView(const Target& t) {
 }
 
 UIView* springBoardView(const Target& t) {
+    if (t.kind == Target::Kind::HomeIcon) {
+        SBIconController* home = SBIconController::sharedInstance();
+        if (!home || !home->isShown()) notOnScreen(t, "the home screen is not showing; 'home' goes to it");
+        SBIconView* icon = home->iconViewForIdentifier(t.app);
+        if (!icon) notOnScreen(t, "the home screen's first page and dock show no icon of '" + t.app + "'");
+        return icon;
+    }
     SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance();
     if (!switcher) notOnScreen(t, "this device has no switcher");
     if (!switcher->isSwitcherShown()) notOnScreen(t, "the switcher is not showing; 'home double' shows it");
@@ -94,7 +102,8 @@ CGPoint resolveTarget(const Target& t) {
         return {t.x, t.y};
     }
     if (t.kind == Target::Kind::Alert) return alertPoint(t);
-    const bool springBoard = t.kind == Target::Kind::SwitcherIcon || t.kind == Target::Kind::CloseBox;
+    const bool springBoard = t.kind == Target::Kind::SwitcherIcon || t.kind == Target::Kind::CloseBox ||
+                             t.kind == Target::Kind::HomeIcon;
     UIView* v = springBoard ? springBoardView(t) : controllerView(t);
     if (!v) {
         rt::Object* c = sharedController();
