@@ -4,6 +4,7 @@
 #include "springboard/SBApplication.h"
 #include "springboard/SBAwayViews.h"
 #include "springboard/SBControllers.h"
+#include "springboard/SBIconController.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
@@ -58,6 +59,11 @@ render::Backdrop Screen::backdrop() const {
         }
         for (SBApplication* a : board->installedApplications())
             if (!inDock.count(a->identifier())) b.homeApps.push_back(tile(a));
+        // SpringBoard's home-screen window holds the icons as views, which draw themselves.
+        if (SBIconController* home = SBIconController::sharedInstance(); home && home->window()) {
+            b.homeApps.clear();
+            b.dockApps.clear();
+        }
         if (SBApplication* front = board->frontApplication()) {
             b.hasFrontApp = true;
             b.frontApp = tile(front);
