@@ -2,6 +2,7 @@
 
 #include "foundation/NSArray.h"
 #include "foundation/NSString.h"
+#include "coregraphics/CGContext.h"
 #include "platform/EventLog.h"
 #include "springboard/Classes.h"
 #include "springboard/SBApplication.h"
@@ -48,8 +49,17 @@ SBAppSwitcherBarView::SBAppSwitcherBarView() {
     scrollView_->setShowsVerticalScrollIndicator(NO);
     scrollView_->setScrollsToTop(NO);
     addSubview(scrollView_.get());
-    // The linen under the icons.
-    setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0.16, 0.17, 0.19, 1).get());
+    setOpaque(YES);
+}
+
+void SBAppSwitcherBarView::draw(cg::Context& ctx, CGRect bounds) const {
+    // Dark linen, and the shadow the lifted screen casts on its top edge.
+    ctx.setGradient(cg::Gradient::linear({0, bounds.origin.y}, {0, CGRectGetMaxY(bounds)},
+                                         {{0, {0.20, 0.21, 0.24, 1}}, {1, {0.12, 0.13, 0.15, 1}}}));
+    ctx.fillRect(bounds);
+    ctx.setGradient(cg::Gradient::linear({0, bounds.origin.y}, {0, bounds.origin.y + 6},
+                                         {{0, {0, 0, 0, 0.55}}, {1, {0, 0, 0, 0}}}));
+    ctx.fillRect({bounds.origin, {bounds.size.width, 6}});
 }
 
 CGFloat SBAppSwitcherBarView::heightForIconHeight(CGFloat iconHeight) { return iconHeight + 2 * kBarMargin; }
@@ -156,6 +166,7 @@ void SBAppSwitcherController::showSwitcher() {
     reload(this, YES);
     if (_bottomBar) _bottomBar->scrollView()->setContentOffset(CGPoint{0, 0});
     window_->setHidden(NO);
+    if (SpringBoard* board = SpringBoard::shared()) board->liftScreen(_bottomBar ? _bottomBar->frame().size.height : 0);
     platform::logEvent("switcher.shown", std::to_string(displayedViews().size()) + " apps");
 }
 
@@ -164,6 +175,7 @@ void SBAppSwitcherController::dismissSwitcher(bool resumeFrontApp) {
     rt::Ref<SBAppSwitcherController> keepAlive(this);
     hideCloseBoxes();
     window_->setHidden(YES);
+    if (SpringBoard* board = SpringBoard::shared()) board->liftScreen(0);
     platform::logEvent("switcher.hidden", "");
     static const rt::Message<void(int)> resume("notifyResumeActiveForReason:");
     if (SBApplication* front = frontApplication(); front && resumeFrontApp) resume(front, kSwitcherReason);

@@ -29,6 +29,7 @@ public:
     // that were in the bar and are not among them leave it.
     void setIconViews(const std::vector<SBIconView*>& views);
     UIScrollView* scrollView() const { return scrollView_.get(); }
+    void draw(cg::Context& context, CGRect bounds) const override;
     // The bar's height for icon views `iconHeight` high.
     static CGFloat heightForIconHeight(CGFloat iconHeight);
 

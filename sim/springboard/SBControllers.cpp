@@ -32,15 +32,20 @@ SBAwayController* SBAwayController::sharedAwayController() {
 void SBAwayController::lock() {
     // The switcher does not stay up over the lock screen.
     if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
-    locked_ = true;
+    setLocked(true);
     platform::logEvent("device.locked", "");
     if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SBAwayController::_sendToDeviceLockOwnerDeviceUnlockSucceeded() {
-    locked_ = false;
+    setLocked(false);
     platform::logEvent("device.unlocked", "");
     if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
+}
+
+void SBAwayController::setLocked(bool locked) {
+    locked_ = locked;
+    if (SpringBoard* board = SpringBoard::shared()) board->setLockScreenShown(locked);
 }
 
 void SBAwayController::pressLockButton() {
@@ -107,8 +112,8 @@ void SBMediaController::changeNowPlayingInfo(rt::Object* info) {
 }
 
 void SBMediaController::togglePlayPause() {
-    playing_ = !playing_;
-    platform::logEvent("media.playpause", playing_ ? "playing" : "paused");
+    player_->playing = !player_->playing;
+    platform::logEvent("media.playpause", player_->playing ? "playing" : "paused");
 }
 
 void SBMediaController::changeTrack(int delta) {

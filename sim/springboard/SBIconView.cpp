@@ -1,9 +1,15 @@
 #include "springboard/SBIconView.h"
 
+#include "coregraphics/CGContext.h"
 #include "springboard/Classes.h"
+#include "springboard/Painting.h"
 #include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBApplication.h"
 #include "springboard/SBAwayViews.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIImage.h"
+
+#include <algorithm>
 
 rt::Object* SBIconView::initWithDefaultSize() {
     CGSize size = sb::defaultIconViewSize();
@@ -37,9 +43,11 @@ void SBIconView::setShowsCloseBox(bool shows) {
         return;
     }
     if (!closeBox_) {
-        // Centred on the picture's corner; only its part inside the icon view takes touches, as
-        // touches are hit-tested within the icon view's bounds first.
-        closeBox_ = rt::make<SBCloseBoxView>(CGRect{{-7, -7}, {22, 22}});
+        // Centred on the picture's top-left corner; only its part inside the icon view takes
+        // touches, as touches are hit-tested within the icon view's bounds first.
+        const CGFloat side = std::max<CGFloat>(0, std::min(bounds_.size.width, bounds_.size.height) - 3);
+        const CGPoint corner{(bounds_.size.width - side) / 2 + 3, 3};
+        closeBox_ = rt::make<SBCloseBoxView>(CGRect{{corner.x - 11, corner.y - 11}, {22, 22}});
         static const rt::SEL tapped = rt::sel("_closeBoxTapped:");
         auto tap = rt::make<UITapGestureRecognizer>(this, tapped);
         closeBox_->addGestureRecognizer(tap.get());
@@ -52,6 +60,43 @@ void SBIconView::closeBoxTapped(rt::Object*) {
     static const rt::Message<void(rt::Object*)> closeBoxTapped("iconCloseBoxTapped:");
     rt::Ref<SBIconView> keepAlive(this);  // closing the app drops this view from the switcher
     closeBoxTapped(delegate_, this);
+}
+
+void SBIconView::draw(cg::Context& ctx, CGRect bounds) const {
+    UIView::draw(ctx, bounds);
+    const UIImage* image = icon_ ? rt::cast<UIImage>(icon_->image()) : nullptr;
+    const std::string name = label();
+    std::string key;
+    if (auto* appIcon = dynamic_cast<const SBApplicationIcon*>(icon_.get()))
+        if (appIcon->application()) key = appIcon->application()->identifier();
+    const double w = bounds.size.width, h = bounds.size.height;
+    const double side = std::max(0.0, std::min(w, h) - 3);
+    const double x = bounds.origin.x + (w - side) / 2, y = bounds.origin.y;
+    sb::paint::drawIcon(ctx, image ? image->bitmap() : nullptr, name, key, x, y, side);
+    if (location_ == Location::HomeScreen) {
+        ctx.drawText(name, {{x - 8, y + side + 2}, {side + 16, 14}}, {11, false}, {1, 1, 1, 1}, cg::TextAlignment::Center,
+                     true);
+    } else {
+        ctx.drawText(name, {{bounds.origin.x - 10, y + side + 1}, {w + 20, 13}}, {10, false}, {1, 1, 1, 1},
+                     cg::TextAlignment::Center, true);
+    }
+}
+
+void SBCloseBoxView::draw(cg::Context& ctx, CGRect bounds) const {
+    const double cx = CGRectGetMidX(bounds), cy = CGRectGetMidY(bounds);
+    // Whatever path the icon's drawing left must not join the disc.
+    ctx.beginPath();
+    ctx.setColor({0.1, 0.1, 0.1, 1});
+    ctx.addCircle(cx, cy, 10);
+    ctx.fillKeepingPath();
+    ctx.setColor({1, 1, 1, 1});
+    ctx.setLineWidth(2);
+    ctx.stroke();
+    ctx.moveTo(cx - 4, cy - 4);
+    ctx.lineTo(cx + 4, cy + 4);
+    ctx.moveTo(cx + 4, cy - 4);
+    ctx.lineTo(cx - 4, cy + 4);
+    ctx.stroke();
 }
 
 void SBIconView::handleTap(rt::Object*) {

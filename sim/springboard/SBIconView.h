@@ -15,6 +15,8 @@ class SBCloseBoxView : public UIView {
     RT_OBJECT(SBCloseBoxView, UIView)
 public:
     using UIView::UIView;
+    // A dark disc with a white rim and a white cross.
+    void draw(cg::Context& context, CGRect bounds) const override;
 };
 
 class SBIconView : public UIView {
@@ -43,6 +45,8 @@ public:
     // Shows or hides the close box (a subview, made on first showing).
     void setShowsCloseBox(bool shows);
     SBCloseBoxView* closeBox() const { return closeBox_.get(); }
+    // The icon's picture (or a tile) at the top and its name under it; the close box draws itself.
+    void draw(cg::Context& context, CGRect bounds) const override;
 
     // Gesture actions (registered as "_handleTap:", "_handleLongPress:" and "_closeBoxTapped:").
     void handleTap(rt::Object* recognizer);

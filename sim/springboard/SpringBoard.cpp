@@ -9,10 +9,12 @@
 #include "springboard/SBIconController.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace sb {
 
@@ -69,6 +71,7 @@ SBApplication* SpringBoard::installApplication(const std::string& identifier, co
     installed_.push_back(app);
     byIdentifier_[identifier] = app.get();
     if (auto* home = SBIconController::sharedInstance()) home->reloadIcons();
+    updateScreen();
     return app.get();
 }
 
@@ -99,6 +102,7 @@ void SpringBoard::activateApplication(SBApplication* app) {
     running_.insert(running_.begin(), app);
     app->setRunning(true);
     front_ = app;
+    updateScreen();
     platform::logEvent("app.activated", app->identifier());
     if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
@@ -107,14 +111,53 @@ void SpringBoard::quitApplication(SBApplication* app) {
     if (!app || !app->isRunning()) return;
     app->setRunning(false);
     running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
-    if (front_ == app) front_ = nullptr;
+    if (front_ == app) {
+        front_ = nullptr;
+        updateScreen();
+    }
     if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SpringBoard::showHomeScreen() {
     front_ = nullptr;
+    updateScreen();
     platform::logEvent("app.home", "");
     if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
+}
+
+// ---- The screen ----
+
+void SpringBoard::installScreen() {
+    if (!screen_) screen_ = rt::make<SBScreenView>(UIScreen::mainScreen()->bounds());
+    uikit::setScreenBackdrop(screen_.get());
+    updateScreen();
+}
+
+void SpringBoard::liftScreen(CGFloat height) {
+    const CGAffineTransform lift = CGAffineTransformMakeTranslation(0, -height);
+    if (screen_) screen_->setTransform(lift);
+    if (SBIconController* home = SBIconController::sharedInstance(); home && home->window())
+        home->window()->setTransform(lift);
+}
+
+void SpringBoard::setLockScreenShown(bool shown) {
+    lockScreenShown_ = shown;
+    updateScreen();
+}
+
+void SpringBoard::updateScreen() {
+    if (!screen_) return;
+    auto tile = [](const SBApplication* a) {
+        return sb::AppTile{a->name(), a->identifier(), rt::cast<UIImage>(a->iconImage())};
+    };
+    sb::ScreenState state;
+    state.carrier = "Tandro";  // the simulated device's network
+    if (front_) {
+        state.hasFrontApp = true;
+        state.frontApp = tile(front_);
+    }
+    state.locked = lockScreenShown_;
+    screen_->show(std::move(state));
 }
 
 // ---- The home button ----
