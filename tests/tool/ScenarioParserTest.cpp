@@ -64,6 +64,15 @@ expect springboard.running == ["a b", "c#d"]  # the value is JSON, whole
     EXPECT_EQ(sim::json::write(c[14].expected, 0), R"(["a b","c#d"])");
 }
 
+TEST(ScenarioParser, TheHomeButtonPressedOnceOrTwice) {
+    auto s = parseScenario("home\nhome double\n", "h.scn");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].kind, CommandKind::Home);
+    EXPECT_FALSE(s.commands[0].flag);
+    EXPECT_EQ(s.commands[1].kind, CommandKind::Home);
+    EXPECT_TRUE(s.commands[1].flag);
+}
+
 TEST(ScenarioParser, WindowsLineEndingsAndAByteOrderMark) {
     auto s = parseScenario("\xEF\xBB\xBF" "apps com.a\r\nname com.a \"A\"\r\n\r\nwait 1\r\n", "w.scn");
     ASSERT_EQ(s.commands.size(), 3u);
@@ -83,7 +92,8 @@ TEST(ScenarioParser, TargetsByName) {
         {"brightness", Target::Kind::Brightness}, {"volume", Target::Kind::Volume},
         {"pane", Target::Kind::Pane},         {"column", Target::Kind::Column},
         {"icon:0", Target::Kind::Icon},       {"alert:Tandro", Target::Kind::Alert},
-        {"-3,4", Target::Kind::Point},
+        {"-3,4", Target::Kind::Point},        {"switcher:com.a", Target::Kind::SwitcherIcon},
+        {"closebox:com.a", Target::Kind::CloseBox}, {"home:com.a", Target::Kind::HomeIcon},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -91,6 +101,7 @@ TEST(ScenarioParser, TargetsByName) {
         ASSERT_TRUE(t) << c.text << ": " << error;
         EXPECT_EQ(t->kind, c.kind) << c.text;
     }
+    EXPECT_EQ(sim::parseTarget("closebox:com.apple.Maps", nullptr)->app, "com.apple.Maps");
     auto button = sim::parseTarget("alert:Tandro:Dismiss", nullptr);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->title, "Tandro");
@@ -132,6 +143,9 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
         {"drag date 10", 1, "usage: drag TARGET DX DY"},
         {"drag date 10 0 0", 1, "takes some time"},
         {"device", 1, "usage: device NAME [ios VERSION]"},
+        {"home twice", 1, "expected double, found 'twice'"},
+        {"home double double", 1, "usage: home [double]"},
+        {"tap switcher:", 1, "switcher:ID needs an app identifier"},
     };
     for (const auto& c : cases) {
         try {
