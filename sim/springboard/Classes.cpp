@@ -6,6 +6,7 @@
 #include "springboard/SBAwayViews.h"
 #include "springboard/SBControllers.h"
 #include "springboard/SBIcon.h"
+#include "springboard/SBIconController.h"
 #include "springboard/SBIconView.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIApplication.h"
@@ -77,6 +78,7 @@ void registerClasses(Era era) {
     SBAppSwitcherBarView::registerMethods(create<SBAppSwitcherBarView>("SBAppSwitcherBarView", object));
     SBAppSwitcherController::registerMethods(create<SBAppSwitcherController>("SBAppSwitcherController", object), era);
     SBUIController::registerMethods(create<SBUIController>("SBUIController", object));
+    SBIconController::registerMethods(create<SBIconController>("SBIconController", object));
     SBAwayController::registerMethods(create<SBAwayController>("SBAwayController", object));
     SBMediaController::registerMethods(create<SBMediaController>("SBMediaController", object));
     SBBrightnessController::registerMethods(create<SBBrightnessController>("SBBrightnessController", object));

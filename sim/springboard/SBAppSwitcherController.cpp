@@ -2,13 +2,19 @@
 
 #include "foundation/NSArray.h"
 #include "foundation/NSString.h"
+#include "coregraphics/CGContext.h"
 #include "platform/EventLog.h"
 #include "springboard/Classes.h"
 #include "springboard/SBApplication.h"
+#include "springboard/SBAwayViews.h"
 #include "springboard/SBIcon.h"
 #include "springboard/SpringBoard.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,12 +24,73 @@ SBApplication* applicationOf(rt::Object* iconView) {
     return icon ? icon->application() : nullptr;
 }
 
-// Horizontal distance between neighbouring icon views in the bar, beyond their width.
+// The least horizontal distance between neighbouring icon views in the bar, beyond their width;
+// a page spreads the room it has left evenly between its icons.
 constexpr CGFloat kBarGap = 16;
+// Space above and below the icon views in the bar.
+constexpr CGFloat kBarMargin = 15;
+
+// The front app's pause while the bar shows, the same reason as any overlay over the app.
+constexpr int kSwitcherReason = 2;
+
+SBApplication* frontApplication() {
+    SpringBoard* board = SpringBoard::shared();
+    return board ? board->frontApplication() : nullptr;
+}
 
 }  // namespace
 
 // ---- Bottom bar ----
+
+SBAppSwitcherBarView::SBAppSwitcherBarView() {
+    scrollView_ = rt::make<UIScrollView>(CGRect{});
+    scrollView_->setPagingEnabled(YES);
+    scrollView_->setShowsHorizontalScrollIndicator(NO);
+    scrollView_->setShowsVerticalScrollIndicator(NO);
+    scrollView_->setScrollsToTop(NO);
+    addSubview(scrollView_.get());
+    setOpaque(YES);
+}
+
+void SBAppSwitcherBarView::draw(cg::Context& ctx, CGRect bounds) const {
+    // Dark linen, and the shadow the lifted screen casts on its top edge.
+    ctx.setGradient(cg::Gradient::linear({0, bounds.origin.y}, {0, CGRectGetMaxY(bounds)},
+                                         {{0, {0.20, 0.21, 0.24, 1}}, {1, {0.12, 0.13, 0.15, 1}}}));
+    ctx.fillRect(bounds);
+    ctx.setGradient(cg::Gradient::linear({0, bounds.origin.y}, {0, bounds.origin.y + 6},
+                                         {{0, {0, 0, 0, 0.55}}, {1, {0, 0, 0, 0}}}));
+    ctx.fillRect({bounds.origin, {bounds.size.width, 6}});
+}
+
+CGFloat SBAppSwitcherBarView::heightForIconHeight(CGFloat iconHeight) { return iconHeight + 2 * kBarMargin; }
+
+void SBAppSwitcherBarView::setIconViews(const std::vector<SBIconView*>& views) {
+    const CGFloat width = bounds().size.width > 0 ? bounds().size.width : UIScreen::mainScreen()->bounds().size.width;
+    scrollView_->setFrame(CGRect{{0, 0}, bounds().size});
+    std::vector<rt::Ref<UIView>> old = scrollView_->subviews();
+    for (const auto& v : old) {
+        if (std::find(views.begin(), views.end(), v.get()) == views.end()) v->removeFromSuperview();
+    }
+    if (views.empty()) {
+        scrollView_->setContentSize(CGSize{width, bounds().size.height});
+        return;
+    }
+    const CGSize icon = views.front()->frame().size;
+    const size_t perPage = std::max<size_t>(1, size_t(std::floor((width - kBarGap) / (icon.width + kBarGap))));
+    const CGFloat gap = (width - CGFloat(perPage) * icon.width) / CGFloat(perPage + 1);
+    for (size_t i = 0; i < views.size(); ++i) {
+        const CGFloat page = CGFloat(i / perPage) * width;
+        CGRect frame = views[i]->frame();
+        frame.origin = CGPoint{page + gap + CGFloat(i % perPage) * (icon.width + gap), kBarMargin};
+        views[i]->setFrame(frame);
+        if (views[i]->superview() != scrollView_.get()) scrollView_->addSubview(views[i]);
+    }
+    const size_t pages = (views.size() + perPage - 1) / perPage;
+    scrollView_->setContentSize(CGSize{width * CGFloat(pages), bounds().size.height});
+    // A page that no longer exists is not left showing.
+    const CGFloat maxX = std::max<CGFloat>(0, width * CGFloat(pages - 1));
+    if (scrollView_->contentOffset().x > maxX) scrollView_->setContentOffset(CGPoint{maxX, 0});
+}
 
 rt::Object* SBAppSwitcherBarView::_iconForDisplayIdentifier(rt::Object* identifier) {
     auto* text = rt::cast<NSString>(identifier);
@@ -34,6 +101,7 @@ rt::Object* SBAppSwitcherBarView::_iconForDisplayIdentifier(rt::Object* identifi
 }
 
 void SBAppSwitcherBarView::registerMethods(rt::Class* cls) {
+    sb::registerInitWithFrame(cls);
     rt::addMethod<&SBAppSwitcherBarView::_iconForDisplayIdentifier>(cls, "_iconForDisplayIdentifier:");
 }
 
@@ -58,18 +126,69 @@ std::vector<SBIconView*> SBAppSwitcherController::displayedViews() const {
 }
 
 void SBAppSwitcherController::layoutBar() {
-    CGFloat x = kBarGap;
     for (const auto& view : views_) {
         SBApplication* app = applicationOf(view.get());
-        const bool top = app && app->identifier() == topApp_;
-        view->setHidden(top ? YES : NO);
-        if (top) continue;
-        CGRect frame = view->frame();
-        frame.origin = CGPoint{x, 0};
-        view->setFrame(frame);
-        x += frame.size.width + kBarGap;
+        view->setHidden(app && app->identifier() == topApp_ ? YES : NO);
     }
+    if (_bottomBar) _bottomBar->setIconViews(displayedViews());
 }
+
+void SBAppSwitcherController::makeWindow() {
+    if (window_) return;
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const CGFloat barHeight = SBAppSwitcherBarView::heightForIconHeight(sb::defaultIconViewSize().height);
+    window_ = rt::make<SBWindow>(screen);
+    window_->setWindowLevel(sb::kSwitcherWindowLevel);
+    // Above the bar the app (or the home screen) stays in sight, lifted by the bar's height; a
+    // tap on it goes back to it.
+    dismissArea_ = rt::make<UIView>(CGRect{{0, 0}, {screen.size.width, screen.size.height - barHeight}});
+    static const rt::SEL dismissTapped = rt::sel("_dismissAreaTapped:");
+    auto tap = rt::make<UITapGestureRecognizer>(this, dismissTapped);
+    dismissArea_->addGestureRecognizer(tap.get());
+    window_->addSubview(dismissArea_.get());
+    if (_bottomBar) {
+        _bottomBar->setFrame(CGRect{{0, screen.size.height - barHeight}, {screen.size.width, barHeight}});
+        window_->addSubview(_bottomBar.get());
+    }
+    layoutBar();
+}
+
+void SBAppSwitcherController::showSwitcher() {
+    if (isSwitcherShown()) return;
+    rt::Ref<SBAppSwitcherController> keepAlive(this);
+    makeWindow();
+    SBApplication* front = frontApplication();
+    static const rt::Message<void(int)> resign("notifyResignActiveForReason:");
+    static const rt::Message<void(rt::Object*)> setTop("setTopAppDisplayID:");
+    static const rt::Message<void(BOOL)> reload("_reloadIconViewsAndShowFirstPage:");
+    if (front) resign(front, kSwitcherReason);
+    setTop(this, front ? front->displayIdentifier() : nullptr);
+    reload(this, YES);
+    if (_bottomBar) _bottomBar->scrollView()->setContentOffset(CGPoint{0, 0});
+    window_->setHidden(NO);
+    if (SpringBoard* board = SpringBoard::shared()) board->liftScreen(_bottomBar ? _bottomBar->frame().size.height : 0);
+    platform::logEvent("switcher.shown", std::to_string(displayedViews().size()) + " apps");
+}
+
+void SBAppSwitcherController::dismissSwitcher(bool resumeFrontApp) {
+    if (!isSwitcherShown()) return;
+    rt::Ref<SBAppSwitcherController> keepAlive(this);
+    hideCloseBoxes();
+    window_->setHidden(YES);
+    if (SpringBoard* board = SpringBoard::shared()) board->liftScreen(0);
+    platform::logEvent("switcher.hidden", "");
+    static const rt::Message<void(int)> resume("notifyResumeActiveForReason:");
+    if (SBApplication* front = frontApplication(); front && resumeFrontApp) resume(front, kSwitcherReason);
+}
+
+void SBAppSwitcherController::hideCloseBoxes() {
+    if (!closeBoxes_) return;
+    closeBoxes_ = false;
+    for (const auto& view : views_) view->setShowsCloseBox(false);
+    platform::logEvent("switcher.closeboxes.hidden", "");
+}
+
+void SBAppSwitcherController::dismissAreaTapped(rt::Object*) { dismissSwitcher(true); }
 
 void SBAppSwitcherController::_reloadIconViewsAndShowFirstPage(BOOL showFirstPage) {
     ++reloads_;
@@ -177,6 +296,7 @@ void SBAppSwitcherController::registerMethods(rt::Class* cls, sb::Era era) {
     rt::addMethod<&SBAppSwitcherController::iconCloseBoxTapped>(cls, "iconCloseBoxTapped:");
     rt::addMethod<&SBAppSwitcherController::iconHandleLongPress>(cls, "iconHandleLongPress:");
     rt::addMethod<&SBAppSwitcherController::iconTapped>(cls, "iconTapped:");
+    rt::addMethod<&SBAppSwitcherController::dismissAreaTapped>(cls, "_dismissAreaTapped:");
     if (era == sb::Era::Six) {
         rt::addMethod<&SBAppSwitcherController::_bundleIdentifiersForViewDisplay>(cls, "_bundleIdentifiersForViewDisplay");
         rt::addIvar<&SBAppSwitcherController::_bottomBar>(cls, "_bottomBar");

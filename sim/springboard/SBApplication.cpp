@@ -58,7 +58,13 @@ void SBApplicationIcon::launchFromViewSwitcher() {
     if (SpringBoard* board = SpringBoard::shared()) board->activateApplication(app_);
 }
 
+void SBApplicationIcon::launch() {
+    SpringBoard* board = SpringBoard::shared();
+    if (app_ && board) board->activateApplication(app_);
+}
+
 void SBApplicationIcon::registerMethods(rt::Class* cls, bool launchFromSwitcher) {
     rt::addMethod<&SBApplicationIcon::applicationBundleID>(cls, "applicationBundleID");
+    rt::addMethod<&SBApplicationIcon::launch>(cls, "launch");
     if (launchFromSwitcher) rt::addMethod<&SBApplicationIcon::launchFromViewSwitcher>(cls, "launchFromViewSwitcher");
 }

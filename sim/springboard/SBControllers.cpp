@@ -4,6 +4,8 @@
 #include "foundation/NSString.h"
 #include "platform/EventLog.h"
 #include "springboard/Classes.h"
+#include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBIconController.h"
 #include "springboard/SBApplication.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIScreen.h"
@@ -28,13 +30,17 @@ SBAwayController* SBAwayController::sharedAwayController() {
 }
 
 void SBAwayController::lock() {
+    // The switcher does not stay up over the lock screen.
+    if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
     setLocked(true);
     platform::logEvent("device.locked", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SBAwayController::_sendToDeviceLockOwnerDeviceUnlockSucceeded() {
     setLocked(false);
     platform::logEvent("device.unlocked", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SBAwayController::setLocked(bool locked) {

@@ -35,6 +35,9 @@ public:
     // the front through SBUIController.
     void launchFromViewSwitcher();
 
+    // Runtime: `launch` (void()), the home screen's tap: the app comes to the front.
+    void launch();
+
     static void registerMethods(rt::Class* cls, bool launchFromSwitcher);
 
 private:

@@ -37,6 +37,31 @@ rt::Object* SBIconView::delegate() { return delegate_; }
 
 std::string SBIconView::label() const { return icon_ ? icon_->name() : std::string(); }
 
+void SBIconView::setShowsCloseBox(bool shows) {
+    if (!shows) {
+        if (closeBox_) closeBox_->setHidden(YES);
+        return;
+    }
+    if (!closeBox_) {
+        // Centred on the picture's top-left corner; only its part inside the icon view takes
+        // touches, as touches are hit-tested within the icon view's bounds first.
+        const CGFloat side = std::max<CGFloat>(0, std::min(bounds_.size.width, bounds_.size.height) - 3);
+        const CGPoint corner{(bounds_.size.width - side) / 2 + 3, 3};
+        closeBox_ = rt::make<SBCloseBoxView>(CGRect{{corner.x - 11, corner.y - 11}, {22, 22}});
+        static const rt::SEL tapped = rt::sel("_closeBoxTapped:");
+        auto tap = rt::make<UITapGestureRecognizer>(this, tapped);
+        closeBox_->addGestureRecognizer(tap.get());
+        addSubview(closeBox_.get());
+    }
+    closeBox_->setHidden(NO);
+}
+
+void SBIconView::closeBoxTapped(rt::Object*) {
+    static const rt::Message<void(rt::Object*)> closeBoxTapped("iconCloseBoxTapped:");
+    rt::Ref<SBIconView> keepAlive(this);  // closing the app drops this view from the switcher
+    closeBoxTapped(delegate_, this);
+}
+
 void SBIconView::draw(cg::Context& ctx, CGRect bounds) const {
     UIView::draw(ctx, bounds);
     const UIImage* image = icon_ ? rt::cast<UIImage>(icon_->image()) : nullptr;
@@ -48,21 +73,30 @@ void SBIconView::draw(cg::Context& ctx, CGRect bounds) const {
     const double side = std::max(0.0, std::min(w, h) - 3);
     const double x = bounds.origin.x + (w - side) / 2, y = bounds.origin.y;
     sb::paint::drawIcon(ctx, image ? image->bitmap() : nullptr, name, key, x, y, side);
-    ctx.drawText(name, {{bounds.origin.x - 10, y + side + 1}, {w + 20, 13}}, {10, false}, {1, 1, 1, 1},
-                 cg::TextAlignment::Center, true);
-    if (closeBox_) {
-        ctx.setColor({0.1, 0.1, 0.1, 1});
-        ctx.addCircle(x + 3, y + 3, 10);
-        ctx.fillKeepingPath();
-        ctx.setColor({1, 1, 1, 1});
-        ctx.setLineWidth(2);
-        ctx.stroke();
-        ctx.moveTo(x - 1, y - 1);
-        ctx.lineTo(x + 7, y + 7);
-        ctx.moveTo(x + 7, y - 1);
-        ctx.lineTo(x - 1, y + 7);
-        ctx.stroke();
+    if (location_ == Location::HomeScreen) {
+        ctx.drawText(name, {{x - 8, y + side + 2}, {side + 16, 14}}, {11, false}, {1, 1, 1, 1}, cg::TextAlignment::Center,
+                     true);
+    } else {
+        ctx.drawText(name, {{bounds.origin.x - 10, y + side + 1}, {w + 20, 13}}, {10, false}, {1, 1, 1, 1},
+                     cg::TextAlignment::Center, true);
     }
+}
+
+void SBCloseBoxView::draw(cg::Context& ctx, CGRect bounds) const {
+    const double cx = CGRectGetMidX(bounds), cy = CGRectGetMidY(bounds);
+    // Whatever path the icon's drawing left must not join the disc.
+    ctx.beginPath();
+    ctx.setColor({0.1, 0.1, 0.1, 1});
+    ctx.addCircle(cx, cy, 10);
+    ctx.fillKeepingPath();
+    ctx.setColor({1, 1, 1, 1});
+    ctx.setLineWidth(2);
+    ctx.stroke();
+    ctx.moveTo(cx - 4, cy - 4);
+    ctx.lineTo(cx + 4, cy + 4);
+    ctx.moveTo(cx + 4, cy - 4);
+    ctx.lineTo(cx - 4, cy + 4);
+    ctx.stroke();
 }
 
 void SBIconView::handleTap(rt::Object*) {
@@ -89,6 +123,7 @@ void SBIconView::registerMethods(rt::Class* cls) {
     rt::addMethod<&SBIconView::delegate>(cls, "delegate");
     rt::addMethod<&SBIconView::handleTap>(cls, "_handleTap:");
     rt::addMethod<&SBIconView::handleLongPress>(cls, "_handleLongPress:");
+    rt::addMethod<&SBIconView::closeBoxTapped>(cls, "_closeBoxTapped:");
 }
 
 // ---- The switcher's map ----

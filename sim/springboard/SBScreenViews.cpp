@@ -2,6 +2,7 @@
 
 #include "coregraphics/CGContext.h"
 #include "springboard/Painting.h"
+#include "springboard/SBIconController.h"
 #include "springboard/WallClock.h"
 
 #include <algorithm>
@@ -35,32 +36,6 @@ void drawStatusBar(cg::Context& ctx, double width, const std::string& carrier, b
     ctx.fillRect({{bx + 23, 9}, {2, 4}});
     ctx.fillRect({{bx + 2, 8}, {17, 6}});
 }
-
-// An app's icon with its name under it, as the home screen and the dock show them.
-void drawLabelledIcon(cg::Context& ctx, const sb::AppTile& app, double x, double y, double side) {
-    sb::paint::drawIcon(ctx, pictureOf(app), app.name, app.identifier, x, y, side);
-    ctx.drawText(app.name, {{x - 8, y + side + 2}, {side + 16, 14}}, {11, false}, kWhite, cg::TextAlignment::Center,
-                 true);
-}
-
-// The home screen's grid: a pad's is wider apart.
-struct HomeGrid {
-    bool pad;
-    int columns = 4;
-    double side, pitchX, pitchY, top, dockH, left;
-    int rows;
-
-    HomeGrid(double w, double h)
-        : pad(w >= 700),
-          side(pad ? 72 : 57),
-          pitchY(pad ? 150 : 88),
-          top(pad ? 50 : 30),
-          dockH(pad ? 110 : 96),
-          left(pad ? 80 : 8) {
-        pitchX = (w - 2 * left) / columns;
-        rows = std::max(1, int((h - dockH - top - 30) / pitchY));
-    }
-};
 
 }  // namespace
 
@@ -100,42 +75,21 @@ void SBScreenPageView::draw(cg::Context& ctx, CGRect bounds) const {
 
 // ---- Home screen ----
 
-size_t SBHomeScreenView::pageCapacity() const {
-    const HomeGrid grid(bounds_.size.width, bounds_.size.height);
-    return size_t(grid.rows * grid.columns);
-}
-
-void SBHomeScreenView::setApps(std::vector<sb::AppTile> home, std::vector<sb::AppTile> dock) {
-    if (home == home_ && dock == dock_) return;
-    home_ = std::move(home);
-    dock_ = std::move(dock);
-    changed();
-}
-
 void SBHomeScreenView::paintPage(cg::Context& ctx, CGFloat w, CGFloat h) const {
     sb::paint::drawWallpaper(ctx, w, h, false);
-    const HomeGrid g(w, h);
-    for (size_t i = 0; i < home_.size() && i < size_t(g.rows * g.columns); ++i) {
-        const double x = g.left + (i % g.columns) * g.pitchX + (g.pitchX - g.side) / 2;
-        const double y = g.top + (i / g.columns) * g.pitchY;
-        drawLabelledIcon(ctx, home_[i], x, y, g.side);
-    }
+    const sb::HomeScreenLayout g(w, h);
     // Page dots.
     for (int d = 0; d < 3; ++d) {
         ctx.setColor({1, 1, 1, d == 0 ? 0.95 : 0.4});
-        ctx.addArc(w / 2 + (d - 1) * 12, h - g.dockH - 12, 3, 0, 2 * kPi);
+        ctx.addArc(w / 2 + (d - 1) * 12, h - g.dockHeight - 12, 3, 0, 2 * kPi);
         ctx.fill();
     }
     // Dock shelf.
-    ctx.setGradient(cg::Gradient::linear({0, h - g.dockH}, {0, h}, {{0, {1, 1, 1, 0.30}}, {1, {1, 1, 1, 0.10}}}));
-    ctx.fillRect({{0, h - g.dockH}, {w, g.dockH}});
+    ctx.setGradient(
+        cg::Gradient::linear({0, h - g.dockHeight}, {0, h}, {{0, {1, 1, 1, 0.30}}, {1, {1, 1, 1, 0.10}}}));
+    ctx.fillRect({{0, h - g.dockHeight}, {w, g.dockHeight}});
     ctx.setColor({1, 1, 1, 0.55});
-    ctx.fillRect({{0, h - g.dockH}, {w, 1}});
-    const size_t dockCount = std::min<size_t>(4, dock_.size());
-    for (size_t d = 0; d < dockCount; ++d) {
-        const double pitch = w / 4;
-        drawLabelledIcon(ctx, dock_[d], d * pitch + (pitch - g.side) / 2, h - g.dockH + 10, g.side);
-    }
+    ctx.fillRect({{0, h - g.dockHeight}, {w, 1}});
 }
 
 // ---- App screen ----
@@ -217,7 +171,6 @@ void SBScreenView::show(sb::ScreenState state) {
     for (SBScreenPageView* page : {static_cast<SBScreenPageView*>(home_.get()), static_cast<SBScreenPageView*>(app_.get()),
                                    static_cast<SBScreenPageView*>(lock_.get())})
         page->setCarrier(state.carrier);
-    home_->setApps(std::move(state.homeApps), std::move(state.dockApps));
     if (state.hasFrontApp) app_->setApp(std::move(state.frontApp));
     lock_->setHidden(!state.locked);
     app_->setHidden(state.locked || !state.hasFrontApp);

@@ -1,7 +1,7 @@
 #pragma once
-// SpringBoard's own screen, behind every window: the home screen (wallpaper, the first page of
-// icons, page dots and the dock), the app in front drawn as a plain app screen, or the lock
-// screen, each with the status bar on top. SpringBoard installs the root view as the screen's
+// SpringBoard's own screen, behind every window: the home screen (wallpaper, page dots and the
+// dock's shelf, under the window of its icon views), the app in front drawn as a plain app screen,
+// or the lock screen, each with the status bar on top. SpringBoard installs the root view as the screen's
 // backdrop and tells it what to show; each page keeps its picture until what it shows changes.
 
 #include "uikit/UIImage.h"
@@ -26,8 +26,6 @@ struct AppTile {
 
 // What SpringBoard's screen shows.
 struct ScreenState {
-    std::vector<AppTile> homeApps;  // the first page, in grid order
-    std::vector<AppTile> dockApps;  // at most four
     bool hasFrontApp = false;
     AppTile frontApp;
     bool locked = false;
@@ -62,21 +60,14 @@ private:
     uint64_t version_ = newVersion();
 };
 
+// The home screen's background; its icons are views in SpringBoard's home-screen window.
 class SBHomeScreenView : public SBScreenPageView {
     RT_OBJECT(SBHomeScreenView, SBScreenPageView)
 public:
     using SBScreenPageView::SBScreenPageView;
-    // How many icons the first page holds at this view's size.
-    size_t pageCapacity() const;
-    void setApps(std::vector<sb::AppTile> home, std::vector<sb::AppTile> dock);
-    const std::vector<sb::AppTile>& homeApps() const { return home_; }
-    const std::vector<sb::AppTile>& dockApps() const { return dock_; }
 
 protected:
     void paintPage(cg::Context& context, CGFloat w, CGFloat h) const override;
-
-private:
-    std::vector<sb::AppTile> home_, dock_;
 };
 
 class SBAppScreenView : public SBScreenPageView {
@@ -109,7 +100,6 @@ class SBScreenView : public UIView {
     RT_OBJECT(SBScreenView, UIView)
 public:
     explicit SBScreenView(CGRect frame);
-    size_t homePageCapacity() const { return home_->pageCapacity(); }
     void show(sb::ScreenState state);
     SBHomeScreenView* homeScreen() const { return home_.get(); }
     SBAppScreenView* appScreen() const { return app_.get(); }

@@ -6,6 +6,7 @@
 #include "springboard/SBAppSwitcherController.h"
 #include "springboard/SBControllers.h"
 #include "springboard/SBIcon.h"
+#include "springboard/SBIconController.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -69,6 +70,7 @@ SBApplication* SpringBoard::installApplication(const std::string& identifier, co
     app->setIconImage(std::move(picture));
     installed_.push_back(app);
     byIdentifier_[identifier] = app.get();
+    if (auto* home = SBIconController::sharedInstance()) home->reloadIcons();
     updateScreen();
     return app.get();
 }
@@ -94,12 +96,15 @@ void SpringBoard::launchInBackground(SBApplication* app) {
 
 void SpringBoard::activateApplication(SBApplication* app) {
     if (!app) return;
+    // An app launched from the switcher takes the screen, and the bar goes with the app it lifted.
+    if (auto* switcher = SBAppSwitcherController::sharedInstance()) switcher->dismissSwitcher(false);
     running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
     running_.insert(running_.begin(), app);
     app->setRunning(true);
     front_ = app;
     updateScreen();
     platform::logEvent("app.activated", app->identifier());
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SpringBoard::quitApplication(SBApplication* app) {
@@ -110,12 +115,14 @@ void SpringBoard::quitApplication(SBApplication* app) {
         front_ = nullptr;
         updateScreen();
     }
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 void SpringBoard::showHomeScreen() {
     front_ = nullptr;
     updateScreen();
     platform::logEvent("app.home", "");
+    if (auto* home = SBIconController::sharedInstance()) home->updateVisibility();
 }
 
 // ---- The screen ----
@@ -124,6 +131,13 @@ void SpringBoard::installScreen() {
     if (!screen_) screen_ = rt::make<SBScreenView>(UIScreen::mainScreen()->bounds());
     uikit::setScreenBackdrop(screen_.get());
     updateScreen();
+}
+
+void SpringBoard::liftScreen(CGFloat height) {
+    const CGAffineTransform lift = CGAffineTransformMakeTranslation(0, -height);
+    if (screen_) screen_->setTransform(lift);
+    if (SBIconController* home = SBIconController::sharedInstance(); home && home->window())
+        home->window()->setTransform(lift);
 }
 
 void SpringBoard::setLockScreenShown(bool shown) {
@@ -138,22 +152,6 @@ void SpringBoard::updateScreen() {
     };
     sb::ScreenState state;
     state.carrier = "Tandro";  // the simulated device's network
-    // The dock holds the first four of these that are installed; the home screen the others.
-    static const char* const dockIds[] = {"com.apple.mobilephone", "com.apple.mobilemail", "com.apple.mobilesafari",
-                                          "com.apple.Music", "com.apple.mobileipod"};
-    std::set<std::string> inDock;
-    for (const char* id : dockIds) {
-        if (state.dockApps.size() == 4) break;
-        if (SBApplication* a = applicationWithIdentifier(id)) {
-            state.dockApps.push_back(tile(a));
-            inDock.insert(id);
-        }
-    }
-    const size_t capacity = screen_->homePageCapacity();
-    for (const auto& app : installed_) {
-        if (state.homeApps.size() == capacity) break;
-        if (!inDock.count(app->identifier())) state.homeApps.push_back(tile(app.get()));
-    }
     if (front_) {
         state.hasFrontApp = true;
         state.frontApp = tile(front_);
@@ -162,6 +160,60 @@ void SpringBoard::updateScreen() {
     screen_->show(std::move(state));
 }
 
-void SpringBoard::registerMethods(rt::Class*) {
+// ---- The home button ----
+
+namespace {
+// Why the front app pauses when the home button sends it away.
+constexpr int kHomeButtonReason = 1;
+
+bool onLockScreen() {
+    SBAwayController* away = SBAwayController::sharedAwayController();
+    return away && away->isLocked();
+}
+}  // namespace
+
+void SpringBoard::clickedMenuButton() {
+    if (onLockScreen()) return;
+    rt::Ref<SpringBoard> keepAlive(this);
+    if (SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance()) {
+        if (switcher->showsCloseBoxes() && switcher->isSwitcherShown()) {
+            switcher->hideCloseBoxes();
+            return;
+        }
+        if (switcher->isSwitcherShown()) {
+            switcher->dismissSwitcher(true);
+            return;
+        }
+    }
+    if (!front_) return;
+    static const rt::Message<void(int)> resign("notifyResignActiveForReason:");
+    resign(front_, kHomeButtonReason);
+    showHomeScreen();
+}
+
+void SpringBoard::handleMenuDoubleTap() {
+    if (onLockScreen()) return;
+    SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance();
+    if (!switcher) return;
+    rt::Ref<SpringBoard> keepAlive(this);
+    if (switcher->isSwitcherShown()) switcher->dismissSwitcher(true);
+    else switcher->showSwitcher();
+}
+
+void SpringBoard::pressHomeButton() {
+    static const rt::Message<void()> clicked("clickedMenuButton");
+    rt::Ref<SpringBoard> keepAlive(this);
+    clicked(this);
+}
+
+void SpringBoard::doublePressHomeButton() {
+    static const rt::Message<void()> doubleTap("handleMenuDoubleTap");
+    rt::Ref<SpringBoard> keepAlive(this);
+    doubleTap(this);
+}
+
+void SpringBoard::registerMethods(rt::Class* cls) {
     // The three queries are UIApplication's methods, answered by this class's overrides.
+    rt::addMethod<&SpringBoard::clickedMenuButton>(cls, "clickedMenuButton");
+    rt::addMethod<&SpringBoard::handleMenuDoubleTap>(cls, "handleMenuDoubleTap");
 }

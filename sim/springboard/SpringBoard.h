@@ -44,11 +44,27 @@ public:
     void showHomeScreen();
     SBApplication* frontApplication() const { return front_; }
 
+    // Runtime: `clickedMenuButton` (void()), SpringBoard's handling of a press of the home button,
+    // the first of these that applies: on the lock screen nothing happens; while the switcher's
+    // close boxes show they go; while the switcher shows it goes and the front app resumes; with
+    // an app in front, the app resigns (reason 1) and the home screen comes to the front.
+    void clickedMenuButton();
+    // Runtime: `handleMenuDoubleTap` (void()), a double press: shows the switcher, or hides it (the
+    // front app resuming) when it shows. Nothing on the lock screen.
+    void handleMenuDoubleTap();
+    // The simulator's home button: sends the two above through the runtime, so what a library
+    // installed in their place runs.
+    void pressHomeButton();
+    void doublePressHomeButton();
+
     void setBacklightLevel(float level) { backlight_ = level; }
 
     // Puts SpringBoard's own screen under every window: the home screen, the front app or the
     // lock screen, following what SpringBoard shows from then on.
     void installScreen();
+    // Moves what SpringBoard shows (the app or the home screen with its icons) up by `height`
+    // points, to make room for the switcher's bar below it; 0 puts it back.
+    void liftScreen(CGFloat height);
     // SBAwayController's word on whether the lock screen shows.
     void setLockScreenShown(bool shown);
 

@@ -29,7 +29,7 @@ std::vector<std::string> classNamesFor(Era era) {
     std::vector<std::string> names = {
         "SpringBoard",           "SBApplication",          "SBIcon",
         "SBApplicationIcon",     "SBIconView",             "SBIconViewMap",
-        "SBAppSwitcherBarView",  "SBAppSwitcherController", "SBUIController",
+        "SBAppSwitcherBarView",  "SBAppSwitcherController", "SBUIController",  "SBIconController",
         "SBAwayController",      "SBMediaController",      "SBBrightnessController",
         "SBOrientationLockManager", "SBAwayDateView",      "SBAwayMediaControlsView",
     };

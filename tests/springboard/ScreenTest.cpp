@@ -1,11 +1,17 @@
 // SpringBoard's own screen under the windows: it follows the front app, the home screen and the
-// lock, shows the dock and the first page of the installed apps, and is no window.
+// lock, and is no window; the home screen's icons of the dock and the first page are views of its
+// home-screen window.
 
 #include "Support.h"
 
+#include "springboard/SBApplication.h"
 #include "springboard/SBControllers.h"
+#include "springboard/SBIcon.h"
+#include "springboard/SBIconController.h"
+#include "springboard/SBIconView.h"
 #include "springboard/SBScreenViews.h"
 #include "springboard/SpringBoard.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
 using springboard_test::phoneOn;
@@ -24,11 +30,6 @@ protected:
         if (!s->appScreen()->isHidden()) shown += "app";
         if (!s->lockScreen()->isHidden()) shown += "lock";
         return shown;
-    }
-    static std::vector<std::string> identifiers(const std::vector<sb::AppTile>& tiles) {
-        std::vector<std::string> out;
-        for (const auto& t : tiles) out.push_back(t.identifier);
-        return out;
     }
 };
 
@@ -58,14 +59,24 @@ TEST_F(Screen, TheDockTakesItsAppsOutOfTheGridWhichHoldsOnePage) {
     for (int i = 0; i < 30; ++i) o.apps.push_back({"com.example.app" + std::to_string(i), ""});
     o.apps.push_back({"com.apple.mobilephone", ""});
     boot(o);
-    SBHomeScreenView* home = screen()->homeScreen();
-    EXPECT_EQ(identifiers(home->dockApps()),
+    // The icons are the home screen's own views, over its background.
+    SBIconController* home = SBIconController::sharedInstance();
+    auto appsIn = [](const UIView* list) {
+        std::vector<std::string> out;
+        for (const auto& v : list->subviews())
+            out.push_back(static_cast<SBApplicationIcon*>(rt::cast<SBIconView>(v.get())->sbIcon())->application()->identifier());
+        return out;
+    };
+    EXPECT_EQ(appsIn(home->dockView()),
               (std::vector<std::string>{"com.apple.mobilephone", "com.apple.mobilemail", "com.apple.mobilesafari"}));
-    ASSERT_EQ(home->homeApps().size(), home->pageCapacity());
-    EXPECT_EQ(home->homeApps()[0].identifier, "com.apple.MobileSMS");
-    EXPECT_EQ(home->homeApps()[1].identifier, "com.apple.Maps");
-    EXPECT_EQ(home->homeApps()[2].identifier, "com.example.app0");
-    EXPECT_NE(home->homeApps()[0].icon, nullptr) << "the tile shows the app's picture";
+    const CGRect bounds = UIScreen::mainScreen()->bounds();
+    const std::vector<std::string> grid = appsIn(home->listView());
+    ASSERT_EQ(grid.size(), sb::HomeScreenLayout(bounds.size.width, bounds.size.height).capacity());
+    EXPECT_EQ(grid[0], "com.apple.MobileSMS");
+    EXPECT_EQ(grid[1], "com.apple.Maps");
+    EXPECT_EQ(grid[2], "com.example.app0");
+    EXPECT_NE(rt::cast<SBIconView>(home->listView()->subviews()[0].get())->sbIcon()->image(), nullptr)
+        << "the icon shows the app's picture";
 }
 
 }  // namespace

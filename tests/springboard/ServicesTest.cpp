@@ -17,7 +17,9 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
+using springboard_test::hookAndEffects;
 using springboard_test::phoneOn;
+using springboard_test::Recorder;
 
 namespace {
 
@@ -192,30 +194,6 @@ TEST_F(Services, TheSwitcherVolumeSliderShowsAndSetsTheSystemVolume) {
 }
 
 // ---- Hooks: whatever a library installs over SpringBoard's methods is what SpringBoard runs ----
-
-template <class Tag, class R, class... A>
-struct Recorder {
-    static inline rt::InstanceImp<R, A...> original = nullptr;
-    static R replacement(rt::Object* self, rt::SEL sel, A... args) {
-        platform::logEvent("hook", sel->name);
-        return original(self, sel, args...);
-    }
-    static void install(const char* cls, const char* selector) {
-        original = nullptr;
-        MSHookMessageEx(rt::getClass(cls), rt::sel(selector), &replacement, &original);
-        ASSERT_NE(original, nullptr) << cls << " " << selector;
-    }
-};
-
-// "hook <selector>" followed by SpringBoard's own effect, in that order.
-std::vector<std::string> hookAndEffects(const std::vector<std::string>& kinds) {
-    std::vector<std::string> out;
-    for (const auto& e : platform::events()) {
-        if (e.kind == "hook") out.push_back("hook " + e.detail);
-        else if (std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end()) out.push_back(e.kind);
-    }
-    return out;
-}
 
 struct LockTag {};
 struct UnlockTag {};

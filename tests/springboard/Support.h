@@ -7,9 +7,11 @@
 #include "foundation/NSString.h"
 #include "platform/EventLog.h"
 #include "runtime/Runtime.h"
+#include "substrate/Substrate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,32 @@ inline device::BootOptions phoneOn(std::string version) {
               {"com.apple.MobileSMS", ""},    {"com.apple.Maps", ""}};
     o.frontApp = "com.apple.mobilesafari";
     return o;
+}
+
+// A replacement a library might install over a SpringBoard method: it logs "hook <selector>" and
+// calls the original. `Tag` keeps the slots of two replacements of the same shape apart.
+template <class Tag, class R, class... A>
+struct Recorder {
+    static inline rt::InstanceImp<R, A...> original = nullptr;
+    static R replacement(rt::Object* self, rt::SEL sel, A... args) {
+        platform::logEvent("hook", sel->name);
+        return original(self, sel, args...);
+    }
+    static void install(const char* cls, const char* selector) {
+        original = nullptr;
+        MSHookMessageEx(rt::getClass(cls), rt::sel(selector), &replacement, &original);
+        ASSERT_NE(original, nullptr) << cls << " " << selector;
+    }
+};
+
+// "hook <selector>" followed by SpringBoard's own effects of the given kinds, in the log's order.
+inline std::vector<std::string> hookAndEffects(const std::vector<std::string>& kinds) {
+    std::vector<std::string> out;
+    for (const auto& e : platform::events()) {
+        if (e.kind == "hook") out.push_back("hook " + e.detail);
+        else if (std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end()) out.push_back(e.kind);
+    }
+    return out;
 }
 
 class SpringBoardTest : public ::testing::Test {

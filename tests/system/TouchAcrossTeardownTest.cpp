@@ -7,6 +7,7 @@
 #include "foundation/Foundation.h"
 #include "springboard/SBAwayViews.h"
 #include "springboard/SBControllers.h"
+#include "springboard/SBWindow.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/TouchInput.h"
 #include "uikit/UIKit.h"
@@ -79,7 +80,8 @@ TEST_F(TouchAcrossTeardownTest, MediaControlsTouchedWhileThePanelClosesDoNothing
 
     EXPECT_TRUE(heldPastTeardown) << "the closing must end while the finger is down";
     EXPECT_EQ(panelState(), PanelState::Closed);
-    EXPECT_TRUE(uikit::windowsOnScreen().empty());
+    for (UIWindow* w : uikit::windowsOnScreen())
+        EXPECT_NE(dynamic_cast<SBWindow*>(w), nullptr) << "only SpringBoard's own windows stay on screen";
     for (const std::string& name : viewFields()) EXPECT_EQ(field(name), nullptr) << name;
     EXPECT_EQ(mediaCommands(), 0u);
     EXPECT_EQ(liveButtons(), buttonsWithoutPanel) << "the lift-off let go of the button";

@@ -64,6 +64,15 @@ expect springboard.running == ["a b", "c#d"]  # the value is JSON, whole
     EXPECT_EQ(sim::json::write(c[14].expected, 0), R"(["a b","c#d"])");
 }
 
+TEST(ScenarioParser, TheHomeButtonPressedOnceOrTwice) {
+    auto s = parseScenario("home\nhome double\n", "h.scn");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].kind, CommandKind::Home);
+    EXPECT_FALSE(s.commands[0].flag);
+    EXPECT_EQ(s.commands[1].kind, CommandKind::Home);
+    EXPECT_TRUE(s.commands[1].flag);
+}
+
 TEST(ScenarioParser, WindowsLineEndingsAndAByteOrderMark) {
     auto s = parseScenario("\xEF\xBB\xBF" "apps com.a\r\nname com.a \"A\"\r\n\r\nwait 1\r\n", "w.scn");
     ASSERT_EQ(s.commands.size(), 3u);
@@ -83,7 +92,8 @@ TEST(ScenarioParser, TargetsByName) {
         {"brightness", Target::Kind::Brightness}, {"volume", Target::Kind::Volume},
         {"pane", Target::Kind::Pane},         {"column", Target::Kind::Column},
         {"icon:0", Target::Kind::Icon},       {"alert:Tandro", Target::Kind::Alert},
-        {"-3,4", Target::Kind::Point},
+        {"-3,4", Target::Kind::Point},        {"switcher:com.a", Target::Kind::SwitcherIcon},
+        {"closebox:com.a", Target::Kind::CloseBox}, {"home:com.a", Target::Kind::HomeIcon},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -91,6 +101,7 @@ TEST(ScenarioParser, TargetsByName) {
         ASSERT_TRUE(t) << c.text << ": " << error;
         EXPECT_EQ(t->kind, c.kind) << c.text;
     }
+    EXPECT_EQ(sim::parseTarget("closebox:com.apple.Maps", nullptr)->app, "com.apple.Maps");
     auto button = sim::parseTarget("alert:Tandro:Dismiss", nullptr);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->title, "Tandro");
@@ -136,6 +147,9 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
         {"touch sideways 1,2", 1, "usage: touch down|move|up X,Y"},
         {"touch down date", 1, "a touch is at a point X,Y, found 'date'"},
         {"touch move 1,2 3,4 5,6 7,8 9,10 11,12", 1, "at most 5 fingers"},
+        {"home twice", 1, "expected double, found 'twice'"},
+        {"home double double", 1, "usage: home [double]"},
+        {"tap switcher:", 1, "switcher:ID needs an app identifier"},
     };
     for (const auto& c : cases) {
         try {

@@ -43,7 +43,7 @@ TEST(StateDump, OpenPanelHasTheDocumentedShape) {
                                         "_volumeImage", "_brightnessImage", "_flashButton", "_lockButton", "_dateView",
                                         "_nowPlayingAlbumView", "_mediaControlsView", "_nowPlayingLabel", "_icons"}));
     EXPECT_EQ(keys(d.at("springboard")), (std::vector<std::string>{"front", "running", "topApp", "orientationLocked",
-                                                                      "brightness", "locked", "nowPlaying"}));
+                                                                      "brightness", "locked", "nowPlaying", "switcher", "windows"}));
     EXPECT_EQ(keys(d.at("torch")), (std::vector<std::string>{"present", "mode"}));
 
     const Json& views = d.at("views");
@@ -115,6 +115,35 @@ TEST(StateDump, ClosedPanelHasNullFieldsAndTheSameDumpTwice) {
     EXPECT_EQ(c.at("_window"), Json());
     EXPECT_EQ(c.at("_icons"), Json());
     EXPECT_EQ(c.at("_iconsPerPage"), Json(0));
+}
+
+// SpringBoard's own windows are listed apart and numbered after the others, so the panel's ids
+// stay what they are whatever SpringBoard shows.
+TEST(StateDump, SpringBoardsOwnWindowsFollowThePanels) {
+    const std::string setup = "device \"iPhone 5\" ios 6.0\napps com.apple.mobilesafari com.apple.Maps\nfront none\n";
+    Json alone = dumpOf(setup + "activate\nwait 1.5\n");
+    Json d = dumpOf(setup + "home double\nactivate\nwait 1.5\n");
+    EXPECT_EQ(d.at("windows"), Json::array({"v1"}));
+    EXPECT_EQ(d.at("controller"), alone.at("controller"));
+    const Json& own = d.at("springboard").at("windows");
+    ASSERT_EQ(own.size(), 2u);
+    const Json& views = d.at("views");
+    const Json& home = views.at(own[0].get<std::string>());
+    const Json& switcher = views.at(own[1].get<std::string>());
+    EXPECT_EQ(home.at("class"), Json("SBWindow"));
+    EXPECT_LT(home.at("level").get<double>(), switcher.at("level").get<double>());
+    EXPECT_LT(switcher.at("level").get<double>(), views.at("v1").at("level").get<double>());
+    // Every view of the panel's tree keeps its id; SpringBoard's come after them.
+    for (const auto& [id, view] : alone.at("views").items()) EXPECT_EQ(views.at(id).at("class"), view.at("class")) << id;
+    EXPECT_EQ(d.at("springboard").at("switcher"),
+              sim::json::parse(R"({"shown": true, "closeBoxes": false, "apps": ["com.apple.mobilesafari", "com.apple.Maps"]})",
+                               nullptr)
+                  .value());
+    // Icon views say which app they show, on the home screen as in the bar.
+    size_t icons = 0;
+    for (const auto& [id, view] : views.items())
+        if (view.at("class") == Json("SBIconView") && !view.at("icon").is_null()) ++icons;
+    EXPECT_GE(icons, 4u);
 }
 
 TEST(StateDump, WithoutAFileItIsPrintedAlone) {

@@ -88,6 +88,13 @@ void useLock(CommandKind kind) {
     else away->unlock();
 }
 
+void pressHome(bool twice) {
+    SpringBoard* board = SpringBoard::shared();
+    if (!board) throw CommandError("this device has no SpringBoard application");
+    if (twice) board->doublePressHomeButton();
+    else board->pressHomeButton();
+}
+
 void changeMedia(const Command& c, const std::filesystem::path& scenarioDir) {
     SBMediaController* media = SBMediaController::sharedInstance();
     SpringBoard* board = SpringBoard::shared();

@@ -18,6 +18,10 @@ void touch(const Command& command);
 // `lock` (the lock button) and `unlock` (a successful unlock).
 void useLock(CommandKind kind);
 
+// `home` (a press of the home button) and `home double` (a double press), handled by SpringBoard
+// as its button's presses are. They take no time on the clock.
+void pressHome(bool twice);
+
 // `media`: a new now-playing item, given to SpringBoard the way its media stack does, through
 // `setNowPlayingInfo:`, so a library's replacement of it runs. Artwork files are read from
 // `scenarioDir`.

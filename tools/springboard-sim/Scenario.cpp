@@ -146,8 +146,9 @@ const std::map<std::string, CommandKind>& commandNames() {
         {"deactivate", CommandKind::Deactivate}, {"abort", CommandKind::Abort},
         {"other-listener", CommandKind::OtherListener}, {"wait", CommandKind::Wait},
         {"tap", CommandKind::Tap}, {"hold", CommandKind::Hold}, {"press", CommandKind::Press},
-        {"release", CommandKind::Release}, {"drag", CommandKind::Drag}, {"touch", CommandKind::Touch}, {"lock", CommandKind::Lock},
-        {"unlock", CommandKind::Unlock}, {"screenshot", CommandKind::Screenshot},
+        {"release", CommandKind::Release}, {"drag", CommandKind::Drag}, {"touch", CommandKind::Touch},
+        {"lock", CommandKind::Lock}, {"unlock", CommandKind::Unlock}, {"home", CommandKind::Home},
+        {"screenshot", CommandKind::Screenshot},
         {"record", CommandKind::Record}, {"stop", CommandKind::Stop}, {"dump", CommandKind::Dump},
         {"expect", CommandKind::Expect}, {"capture", CommandKind::Capture}, {"sheet", CommandKind::Sheet},
         {"media", CommandKind::Media},
@@ -281,6 +282,11 @@ Command parseLine(const std::vector<Token>& t) {
     case CommandKind::OtherListener: arity(t, 0, 0, "other-listener"); break;
     case CommandKind::Lock: arity(t, 0, 0, "lock"); break;
     case CommandKind::Unlock: arity(t, 0, 0, "unlock"); break;
+    case CommandKind::Home:
+        arity(t, 0, 1, "home [double]");
+        if (t.size() == 2 && t[1].text != "double") throw LineError("expected double, found '" + t[1].text + "'");
+        c.flag = t.size() == 2;
+        break;
     case CommandKind::Stop: arity(t, 0, 0, "stop"); break;
     case CommandKind::Wait:
         arity(t, 1, 1, "wait SECONDS");
@@ -435,6 +441,16 @@ std::optional<Target> parseTarget(const std::string& text, std::string* error) {
         t.index = index;
         return t;
     }
+    static const std::map<std::string, Target::Kind> appTargets = {
+        {"switcher:", Target::Kind::SwitcherIcon}, {"closebox:", Target::Kind::CloseBox}, {"home:", Target::Kind::HomeIcon},
+    };
+    for (const auto& [prefix, kind] : appTargets) {
+        if (text.rfind(prefix, 0) != 0) continue;
+        t.kind = kind;
+        t.app = text.substr(prefix.size());
+        if (t.app.empty()) return fail(prefix + "ID needs an app identifier");
+        return t;
+    }
     if (text.rfind("alert:", 0) == 0) {
         std::string rest = text.substr(6);
         if (rest.empty()) return fail("alert:TITLE needs a title");
@@ -455,7 +471,8 @@ std::optional<Target> parseTarget(const std::string& text, std::string* error) {
     auto it = names.find(text);
     if (it == names.end())
         return fail("unknown target '" + text +
-                    "' (expected X,Y, icon:N, date, album, torch, rotation, brightness, volume, pane, column or alert:TITLE)");
+                    "' (expected X,Y, icon:N, date, album, torch, rotation, brightness, volume, pane, column, alert:TITLE, "
+                    "switcher:ID, closebox:ID or home:ID)");
     t.kind = it->second;
     return t;
 }

@@ -36,10 +36,16 @@ public:
 
 // Where a touch goes: a point in screen points, or a named view resolved on screen when it is used.
 struct Target {
-    enum class Kind { Point, Icon, Date, Album, Torch, Rotation, Brightness, Volume, Pane, Column, Alert };
+    enum class Kind {
+        Point, Icon, Date, Album, Torch, Rotation, Brightness, Volume, Pane, Column, Alert,
+        // SpringBoard's own icons of an app: in the switcher's bar, its close box there, on the
+        // home screen.
+        SwitcherIcon, CloseBox, HomeIcon,
+    };
     Kind kind = Kind::Point;
     double x = 0, y = 0;     // Point
     unsigned index = 0;      // Icon: index into the controller's `_icons`
+    std::string app;         // SwitcherIcon, CloseBox, HomeIcon: the app's identifier
     std::string title;       // Alert: its title
     std::string button;      // Alert: optional button title (alert:TITLE:BUTTON)
     std::string spelling;    // as written, for messages
@@ -49,7 +55,7 @@ enum class CommandKind {
     // setup
     Device, MissingClass, Apps, Name, Front, Playing, OrientationLock, Brightness, Torch, File,
     // actions
-    Activate, Deactivate, Abort, OtherListener, Wait, Tap, Hold, Press, Release, Drag, Touch, Lock, Unlock,
+    Activate, Deactivate, Abort, OtherListener, Wait, Tap, Hold, Press, Release, Drag, Touch, Lock, Unlock, Home,
     Screenshot, Record, Stop, Dump, Expect, Capture, Sheet, Media,
 };
 
@@ -66,7 +72,7 @@ struct Command {
     std::string value;               // ios version, display name, title, local file ...
     std::optional<std::string> artwork;
     std::optional<std::string> title;
-    bool flag = false;               // orientation-lock on; release inside
+    bool flag = false;               // orientation-lock on; release inside; home double
     double number = 0;               // brightness level; seconds
     double dx = 0, dy = 0;
     double every = 0;                // capture: interval
@@ -92,7 +98,8 @@ std::optional<Command> parseCommand(const std::string& text, const std::string& 
 // Reads and parses a file; a file that cannot be read is an error naming it (line 0).
 Scenario loadScenario(const std::string& path);
 
-// Parses a target as written in a scenario ("120,300", "icon:2", "alert:Tandro"); nothing when
+// Parses a target as written in a scenario ("120,300", "icon:2", "alert:Tandro",
+// "switcher:com.apple.Maps"); nothing when
 // the text is not a target, with the reason in `error`.
 std::optional<Target> parseTarget(const std::string& text, std::string* error);
 

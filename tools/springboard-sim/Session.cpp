@@ -185,6 +185,7 @@ void Session::action(const Command& c) {
     case CommandKind::Touch: touch(c); break;
     case CommandKind::Lock:
     case CommandKind::Unlock: useLock(c.kind); break;
+    case CommandKind::Home: pressHome(c.flag); break;
     case CommandKind::Media: changeMedia(c, options_.scenarioDir); break;
     case CommandKind::Screenshot: writeScreenshot(c); break;
     case CommandKind::Record: startRecording(c); break;

@@ -13,6 +13,7 @@
 #include "springboard/SBControllers.h"
 #include "springboard/SBIcon.h"
 #include "springboard/SBIconView.h"
+#include "springboard/SBWindow.h"
 #include "springboard/SpringBoard.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
@@ -80,9 +81,13 @@ public:
         doc["device"] = deviceInfo();
         doc["globals"] = globals();
 
-        // Ids: the tree on screen first, then what the controller holds elsewhere.
-        std::vector<UIWindow*> windows = uikit::windowsOnScreen();
+        // Ids: the tree on screen first, SpringBoard's own windows after the others (so a panel's
+        // ids do not depend on what SpringBoard shows), then what the controller holds elsewhere.
+        std::vector<UIWindow*> windows, springBoardWindows;
+        for (UIWindow* w : uikit::windowsOnScreen())
+            (dynamic_cast<SBWindow*>(w) ? springBoardWindows : windows).push_back(w);
         for (UIWindow* w : windows) assign(w);
+        for (UIWindow* w : springBoardWindows) assign(w);
         rt::Object* controller = sharedController();
         for (const char* field : kControllerViewFields) assign(rt::cast<UIView>(rt::objectIvar(controller, field)));
         if (auto* icons = rt::cast<NSArray>(rt::objectIvar(controller, "_icons")))
@@ -95,7 +100,7 @@ public:
         Json windowIds = Json::array();
         for (UIWindow* w : windows) windowIds.push_back(ids_[w]);
         doc["windows"] = std::move(windowIds);
-        doc["springboard"] = springboard();
+        doc["springboard"] = springboard(springBoardWindows);
         doc["torch"] = torch();
         doc["alerts"] = alerts();
         doc["log"] = log();
@@ -236,7 +241,7 @@ private:
         return r;
     }
 
-    Json springboard() {
+    Json springboard(const std::vector<UIWindow*>& ownWindows) {
         Json s = Json::object();
         SpringBoard* board = SpringBoard::shared();
         SBApplication* front = board ? board->frontApplication() : nullptr;
@@ -266,6 +271,23 @@ private:
         } else {
             s["nowPlaying"] = nullptr;
         }
+        if (switcher) {
+            Json bar = Json::object();
+            bar["shown"] = switcher->isSwitcherShown();
+            bar["closeBoxes"] = switcher->showsCloseBoxes();
+            Json apps = Json::array();
+            for (const auto& view : switcher->iconViews()) {
+                auto* icon = rt::cast<SBApplicationIcon>(view->sbIcon());
+                if (!view->isHidden() && icon && icon->application()) apps.push_back(icon->application()->identifier());
+            }
+            bar["apps"] = std::move(apps);
+            s["switcher"] = std::move(bar);
+        } else {
+            s["switcher"] = nullptr;
+        }
+        Json windowIds = Json::array();
+        for (UIWindow* w : ownWindows) windowIds.push_back(id(w));
+        s["windows"] = std::move(windowIds);
         return s;
     }
 

@@ -4,6 +4,9 @@
 #include "StateDump.h"
 
 #include "foundation/NSArray.h"
+#include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBIconController.h"
+#include "springboard/SBIconView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
@@ -41,6 +44,24 @@ UIView* controllerView(const Target& t) {
     }
     default: return nullptr;
     }
+}
+
+UIView* springBoardView(const Target& t) {
+    if (t.kind == Target::Kind::HomeIcon) {
+        SBIconController* home = SBIconController::sharedInstance();
+        if (!home || !home->isShown()) notOnScreen(t, "the home screen is not showing; 'home' goes to it");
+        SBIconView* icon = home->iconViewForIdentifier(t.app);
+        if (!icon) notOnScreen(t, "the home screen's first page and dock show no icon of '" + t.app + "'");
+        return icon;
+    }
+    SBAppSwitcherController* switcher = SBAppSwitcherController::sharedInstance();
+    if (!switcher) notOnScreen(t, "this device has no switcher");
+    if (!switcher->isSwitcherShown()) notOnScreen(t, "the switcher is not showing; 'home double' shows it");
+    SBIconView* icon = switcher->iconViewForIdentifier(t.app);
+    if (!icon || icon->isHidden()) notOnScreen(t, "the switcher shows no icon of '" + t.app + "'");
+    if (t.kind == Target::Kind::SwitcherIcon) return icon;
+    if (!icon->showsCloseBox()) notOnScreen(t, "its close box is not showing; holding an icon of the switcher shows them");
+    return icon->closeBox();
 }
 
 // Why `v` cannot be seen, or nothing when it can.
@@ -81,7 +102,9 @@ CGPoint resolveTarget(const Target& t) {
         return {t.x, t.y};
     }
     if (t.kind == Target::Kind::Alert) return alertPoint(t);
-    UIView* v = controllerView(t);
+    const bool springBoard = t.kind == Target::Kind::SwitcherIcon || t.kind == Target::Kind::CloseBox ||
+                             t.kind == Target::Kind::HomeIcon;
+    UIView* v = springBoard ? springBoardView(t) : controllerView(t);
     if (!v) {
         rt::Object* c = sharedController();
         bool open = c && rt::readIvar<signed char>(c, "open").value_or(0);
