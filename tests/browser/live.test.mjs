@@ -277,3 +277,15 @@ test("the page's canvas is the tool's own screenshot at the same virtual time", 
   assert.ok(Math.abs(result.frameTime - dump.time) < 1e-6 || result.frameTime <= dump.time);
   await page.close();
 });
+
+test('the home button: a press goes home, a double press is recorded as one', async () => {
+  const page = await freshPage([apps, 'front com.apple.mobilesafari']);
+  await page.waitForSelector('#home-button', { state: 'visible' });
+  await page.click('#home-button');
+  await until(page, 'the front app resigns', (d) => d.springboard.front === null);
+  await page.dblclick('#home-button');
+  await page.waitForTimeout(600);
+  const { text } = await page.evaluate(() => live.request({ type: 'transcript' }));
+  assert.deepEqual(text.split('\n').filter((l) => l.startsWith('home')), ['home', 'home double']);
+  await page.close();
+});
