@@ -1,9 +1,9 @@
-#include "render/Shapes.h"
+#include "coregraphics/Shapes.h"
 
 #include <algorithm>
 #include <numbers>
 
-namespace render {
+namespace cg {
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     constexpr double pi = std::numbers::pi;
@@ -16,4 +16,4 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-}  // namespace render
+}  // namespace cg

@@ -1,5 +1,5 @@
 #include "render/Renderer.h"
-#include "render/Shapes.h"
+#include "coregraphics/Shapes.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -275,7 +275,7 @@ void paintIcon(cairo_t* cr, const UIImage* image, const std::string& name, const
                double y, double side) {
     double r = side * 0.18;
     cairo_save(cr);
-    roundedRect(cr, x, y, side, side, r);
+    cg::roundedRect(cr, x, y, side, side, r);
     cairo_clip(cr);
     if (image) {
         drawImage(cr, image, x, y, side, side);
@@ -424,7 +424,7 @@ void drawAppScreen(cairo_t* cr, double w, double h, const Backdrop& b) {
         cairo_fill(cr);
         RGBA c = tileColor(b.frontApp.identifier + std::to_string(row));
         cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.85);
-        roundedRect(cr, 10, y + 8, 28, 28, 5);
+        cg::roundedRect(cr, 10, y + 8, 28, 28, 5);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.30, 0.30, 0.33);
         cairo_rectangle(cr, 48, y + 12, std::min(w - 70, 90.0 + (row * 37) % 120), 8);
@@ -449,10 +449,10 @@ void drawLockScreen(cairo_t* cr, double w, double h, const Backdrop& b) {
     cairo_rectangle(cr, 0, h - 96, w, 96);
     cairo_fill(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
-    roundedRect(cr, 20, h - 70, w - 40, 44, 10);
+    cg::roundedRect(cr, 20, h - 70, w - 40, 44, 10);
     cairo_fill(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
-    roundedRect(cr, 24, h - 66, 70, 36, 8);
+    cg::roundedRect(cr, 24, h - 66, 70, 36, 8);
     cairo_fill(cr);
     drawText(cr, "\u2192", 24, h - 66, 70, 36, 22, true, {0.45, 0.45, 0.5, 1}, Align::Center);
     drawText(cr, "slide to unlock", 100, h - 70, w - 130, 44, 20, false, {1, 1, 1, 0.85}, Align::Center);
@@ -504,10 +504,10 @@ struct Painter {
             if (maxTrack) drawImage(cr, maxTrack, cx, cy - th / 2, x0 + w - cx, th);
         } else {
             cairo_set_source_rgb(cr, 0.85, 0.85, 0.88);
-            roundedRect(cr, x0, cy - 4, w, 8, 4);
+            cg::roundedRect(cr, x0, cy - 4, w, 8, 4);
             cairo_fill(cr);
             cairo_set_source_rgb(cr, 0.16, 0.45, 0.92);
-            roundedRect(cr, x0, cy - 4, std::max(8.0, cx - x0), 8, 4);
+            cg::roundedRect(cr, x0, cy - 4, std::max(8.0, cx - x0), 8, 4);
             cairo_fill(cr);
         }
         if (thumb) {
@@ -562,7 +562,7 @@ struct Painter {
         }
         if (dynamic_cast<const UIAlertView*>(parent)) {
             cairo_set_source_rgba(cr, 1, 1, 1, b->isHighlighted() ? 0.45 : 0.22);
-            roundedRect(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, 6);
+            cg::roundedRect(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, 6);
             cairo_fill_preserve(cr);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
             cairo_set_line_width(cr, 1);
@@ -579,7 +579,7 @@ struct Painter {
                      {1, 1, 1, 1}, Align::Center, true);
         if (b->isHighlighted() && !dynamic_cast<const UIAlertView*>(parent)) {
             cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-            roundedRect(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, 8);
+            cg::roundedRect(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, 8);
             cairo_fill(cr);
         }
     }
@@ -622,7 +622,7 @@ struct Painter {
 
     void alert(const UIAlertView* a, const CGRect& r) {
         cairo_set_source_rgba(cr, 0.05, 0.12, 0.32, 0.88);
-        roundedRect(cr, r.origin.x, r.origin.y, r.size.width, r.size.height, 10);
+        cg::roundedRect(cr, r.origin.x, r.origin.y, r.size.width, r.size.height, 10);
         cairo_fill_preserve(cr);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
         cairo_set_line_width(cr, 2);

@@ -1,5 +1,5 @@
 #include "springboard/Artwork.h"
-#include "render/Shapes.h"
+#include "coregraphics/Shapes.h"
 
 #include "uikit/UIImage.h"
 
@@ -86,7 +86,7 @@ Bitmap appIcon(const std::string& identifier, int px) {
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, w);
         cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
         cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
-        render::roundedRect(cr, 0, 0, w, w, w * 0.18);
+        cg::roundedRect(cr, 0, 0, w, w, w * 0.18);
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
@@ -104,7 +104,7 @@ Bitmap appIcon(const std::string& identifier, int px) {
                 cairo_stroke(cr);
                 break;
             case 2:
-                render::roundedRect(cr, c - r, c - r, 2 * r, 2 * r, r * 0.3);
+                cg::roundedRect(cr, c - r, c - r, 2 * r, 2 * r, r * 0.3);
                 cairo_fill(cr);
                 break;
             default:
@@ -119,7 +119,7 @@ Bitmap appIcon(const std::string& identifier, int px) {
         cairo_pattern_t* gloss = cairo_pattern_create_linear(0, 0, 0, w / 2);
         cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.35);
         cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.05);
-        render::roundedRect(cr, 0, 0, w, w / 2, w * 0.18);
+        cg::roundedRect(cr, 0, 0, w, w / 2, w * 0.18);
         cairo_set_source(cr, gloss);
         cairo_fill(cr);
         cairo_pattern_destroy(gloss);
@@ -182,7 +182,7 @@ Bitmap sliderThumb(int px) {
 Bitmap sliderTrack(bool minimum, int width, int height) {
     return paint(width, height, [minimum](cairo_t* cr, double w, double h) {
         const double th = std::max(2.0, h * 0.35);
-        render::roundedRect(cr, 0.5, (h - th) / 2, w - 1, th, th / 2);
+        cg::roundedRect(cr, 0.5, (h - th) / 2, w - 1, th, th / 2);
         if (minimum) cairo_set_source_rgb(cr, 0.20, 0.45, 0.90);
         else cairo_set_source_rgb(cr, 0.85, 0.85, 0.87);
         cairo_fill_preserve(cr);

@@ -5,7 +5,7 @@
 //   make-artwork <package-dir> <springboard-files-dir>
 
 #include "springboard/Artwork.h"
-#include "render/Shapes.h"
+#include "coregraphics/Shapes.h"
 
 #include <cairo.h>
 
@@ -53,7 +53,7 @@ void buttonPlate(cairo_t* cr, double w, double h) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(g, 0, 0.30, 0.30, 0.33, 0.95);
     cairo_pattern_add_color_stop_rgba(g, 1, 0.10, 0.10, 0.12, 0.95);
-    render::roundedRect(cr, w * 0.04, h * 0.04, w * 0.92, h * 0.92, w * 0.18);
+    cg::roundedRect(cr, w * 0.04, h * 0.04, w * 0.92, h * 0.92, w * 0.18);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
@@ -75,10 +75,10 @@ void torch(cairo_t* cr, double w, double h) {
     cairo_line_to(cr, -w * 0.09, -h * 0.14);
     cairo_close_path(cr);
     cairo_fill(cr);
-    render::roundedRect(cr, -w * 0.09, -h * 0.14, w * 0.18, h * 0.44, w * 0.04);
+    cg::roundedRect(cr, -w * 0.09, -h * 0.14, w * 0.18, h * 0.44, w * 0.04);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.25, 0.25, 0.28);
-    render::roundedRect(cr, -w * 0.035, -h * 0.04, w * 0.07, h * 0.10, w * 0.02);
+    cg::roundedRect(cr, -w * 0.035, -h * 0.04, w * 0.07, h * 0.10, w * 0.02);
     cairo_fill(cr);
     // Light.
     cairo_set_source_rgba(cr, 1.0, 0.93, 0.55, 0.85);
@@ -108,7 +108,7 @@ void rotationLock(cairo_t* cr, double w, double h, bool closed) {
     cairo_close_path(cr);
     cairo_fill(cr);
     // Body.
-    render::roundedRect(cr, cx - w * 0.12, cy - h * 0.02, w * 0.24, h * 0.18, w * 0.03);
+    cg::roundedRect(cr, cx - w * 0.12, cy - h * 0.02, w * 0.24, h * 0.18, w * 0.03);
     cairo_fill(cr);
     // Shackle: seated in the body when closed, swung up and to the right when open.
     cairo_set_line_width(cr, w * 0.04);

@@ -4,10 +4,10 @@
 
 #include <cairo.h>
 
-namespace render {
+namespace cg {
 
 // Adds a closed rectangle with corners of radius r (clamped to half the shorter side) as a new
 // sub-path.
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
-}  // namespace render
+}  // namespace cg
