@@ -1,13 +1,12 @@
-// Rendering the open panel at an iPhone 5's 640 x 1136 pixels, drawing and PNG encoding measured
-// apart, and a frame in the middle of the opening animation (translations and the fading dim).
+// Rendering the open panel at an iPhone 5's 640 x 1136 pixels, the way a screenshot is drawn (the
+// same call, minus the file), and a frame in the middle of the opening animation (translations
+// and the fading dim). The screen is at full brightness; the backlight's dimming of a darker
+// screen, one more pass over every pixel, is measured apart.
 
 #include "activator/LAActivator.h"
 #include "device/Device.h"
 #include "platform/Clock.h"
 #include "render/Renderer.h"
-#include "springboard/SBApplication.h"
-#include "springboard/SpringBoard.h"
-#include "uikit/UIImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +17,8 @@ namespace {
 struct Booted {
     std::unique_ptr<device::TemporaryRoot> root;
     std::unique_ptr<device::Device> device;
-    render::Backdrop backdrop;
 
-    explicit Booted(double settle) {
+    Booted(double settle, float brightness) {
         root = std::make_unique<device::TemporaryRoot>();
         device::BootOptions o;
         o.profile = "iPhone 5";
@@ -32,27 +30,25 @@ struct Booted {
             o.apps.push_back({id, {}});
         o.frontApp = "com.apple.mobilesafari";
         o.nowPlaying = device::NowPlayingSpec{"com.apple.Music", std::string("Benchmark"), true, {}, true};
+        o.brightness = brightness;
         device = std::make_unique<device::Device>(o);
         LAActivator::sharedInstance()->sendEvent("rv.tandro");
         platform::advance(settle);
-        SpringBoard* board = SpringBoard::shared();
-        for (SBApplication* a : board->installedApplications())
-            backdrop.homeApps.push_back({a->name(), rt::cast<UIImage>(a->iconImage()), a->identifier()});
-        SBApplication* front = board->frontApplication();
-        backdrop.hasFrontApp = front != nullptr;
-        if (front) backdrop.frontApp = {front->name(), rt::cast<UIImage>(front->iconImage()), front->identifier()};
     }
 };
 
-void renderAt(benchmark::State& state, double settle) {
-    Booted booted(settle);
+void renderAt(benchmark::State& state, double settle, float brightness = 1) {
+    Booted booted(settle, brightness);
     render::Renderer renderer;
+    int width = 0, height = 0;
     for (auto _ : state) {
-        renderer.draw(booted.backdrop, 2.0);
-        benchmark::DoNotOptimize(renderer.data());
+        const cg::Bitmap& frame = renderer.draw();
+        benchmark::DoNotOptimize(frame.pixels.data());
+        width = frame.width;
+        height = frame.height;
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(std::to_string(renderer.width()) + "x" + std::to_string(renderer.height()));
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
 void BM_DrawOpenPanel(benchmark::State& state) { renderAt(state, 1.5); }
@@ -61,19 +57,7 @@ BENCHMARK(BM_DrawOpenPanel)->Unit(benchmark::kMicrosecond);
 void BM_DrawOpeningMidway(benchmark::State& state) { renderAt(state, 0.3); }
 BENCHMARK(BM_DrawOpeningMidway)->Unit(benchmark::kMicrosecond);
 
-void BM_EncodePng(benchmark::State& state) {
-    Booted booted(1.5);
-    render::Renderer renderer;
-    renderer.draw(booted.backdrop, 2.0);
-    render::Image image = renderer.snapshot();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto png = render::encodePng(image);
-        bytes = png.size();
-        benchmark::DoNotOptimize(png.data());
-    }
-    state.counters["bytes"] = double(bytes);
-}
-BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
+void BM_DrawOpenPanelDimmed(benchmark::State& state) { renderAt(state, 1.5, 0.5); }
+BENCHMARK(BM_DrawOpenPanelDimmed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,7 @@
 set -eu
 PACKAGES="build-essential cmake ninja-build clang libclang-rt-14-dev pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev \
-  libplist-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core \
+  libplist-dev libcairo2-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core \
   nlohmann-json3-dev libcli11-dev"
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,7 @@
 #include "device/PlatformClasses.h"
 
 #include "avfoundation/AVFoundation.h"
+#include "coregraphics/CGPng.h"
 #include "foundation/NSArray.h"
 #include "foundation/NSData.h"
 #include "foundation/NSDictionary.h"
@@ -151,6 +152,7 @@ void Device::configurePlatform() {
 void Device::startSpringBoard() {
     rt::Ref<SpringBoard> board = sb::makeInstance<SpringBoard>("SpringBoard");
     UIApplication::setSharedApplication(board);
+    board->installScreen();
 
     for (const AppSpec& app : options_.apps) {
         if (app.identifier.empty()) throw Error("an app with an empty identifier cannot run");
@@ -174,7 +176,7 @@ void Device::startSpringBoard() {
             if (np.artwork) {
                 std::vector<uint8_t> bytes = np.artworkData;
                 if (bytes.empty()) {
-                    bytes = sb::artwork::encodePNG(sb::artwork::albumCover(np.title.value_or(np.app), 200));
+                    bytes = cg::encodePng(sb::artwork::albumCover(np.title.value_or(np.app), 200));
                 }
                 info->setObjectForKey(rt::make<NSData>(std::move(bytes)).get(), "artworkData");
             }

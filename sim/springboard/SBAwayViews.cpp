@@ -1,32 +1,20 @@
 #include "springboard/SBAwayViews.h"
 
-#include "platform/Clock.h"
+#include "coregraphics/CGContext.h"
 #include "springboard/Artwork.h"
 #include "springboard/Classes.h"
 #include "springboard/SBControllers.h"
+#include "springboard/WallClock.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <tuple>
-#include <vector>
 
 namespace {
-
-// The wall clock's reading at boot: Tuesday 14 May 2013, 10:00, UTC. The virtual clock runs on
-// from there, so a screenshot is the same on every run.
-constexpr std::time_t kBootWallClock = 1368525600;
-
-std::tm wallClockNow() {
-    std::time_t t = kBootWallClock + static_cast<std::time_t>(std::floor(platform::now()));
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    return parts;
-}
 
 enum class SliderPart { thumb, minimumTrack, maximumTrack };
 
@@ -35,24 +23,18 @@ enum class SliderPart { thumb, minimumTrack, maximumTrack };
 // more than the rest of the launcher panel's opening together. Each slider still gets images of
 // its own.
 rt::Ref<UIImage> sliderPicture(SliderPart part, int width, int height, CGFloat scale, const char* source) {
-    struct Drawn {
-        int width = 0, height = 0;
-        UIImage::Pixels pixels;
-    };
-    static auto* drawn = new std::map<std::tuple<SliderPart, int, int>, Drawn>();
+    static auto* drawn = new std::map<std::tuple<SliderPart, int, int>, UIImage::Pixels>();
     auto key = std::make_tuple(part, width, height);
     auto it = drawn->find(key);
     if (it == drawn->end()) {
-        sb::artwork::Bitmap bitmap = part == SliderPart::thumb
-                                         ? sb::artwork::sliderThumb(width)
-                                         : sb::artwork::sliderTrack(part == SliderPart::minimumTrack, width, height);
-        Drawn d{bitmap.width, bitmap.height,
-                std::make_shared<const std::vector<uint32_t>>(std::move(bitmap.argb))};
-        it = drawn->emplace(key, std::move(d)).first;
+        cg::Bitmap bitmap = part == SliderPart::thumb
+                                ? sb::artwork::sliderThumb(width)
+                                : sb::artwork::sliderTrack(part == SliderPart::minimumTrack, width, height);
+        it = drawn->emplace(key, std::make_shared<const cg::Bitmap>(std::move(bitmap))).first;
     }
-    const Drawn& d = it->second;
-    if (d.width <= 0 || d.height <= 0) return nullptr;
-    return rt::make<UIImage>(d.width, d.height, d.pixels, scale, source);
+    const UIImage::Pixels& pixels = it->second;
+    if (pixels->width <= 0 || pixels->height <= 0) return nullptr;
+    return rt::make<UIImage>(pixels, scale, source);
 }
 
 }  // namespace
@@ -70,23 +52,16 @@ UIView* SBAwayDateView::initWithFrame(CGRect frame) {
     return this;
 }
 
-std::string SBAwayDateView::timeText() const {
-    std::tm now = wallClockNow();
-    int hour = now.tm_hour % 12;
-    if (hour == 0) hour = 12;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d", hour, now.tm_min);
-    return buffer;
-}
+std::string SBAwayDateView::timeText() const { return sb::wallClockTimeText(); }
+std::string SBAwayDateView::dateText() const { return sb::wallClockDateText(); }
 
-std::string SBAwayDateView::dateText() const {
-    std::tm now = wallClockNow();
-    char buffer[64];
-    std::strftime(buffer, sizeof buffer, "%A, %B %e", &now);
-    std::string text = buffer;
-    // %e pads single-digit days with a space.
-    if (auto pos = text.find("  "); pos != std::string::npos) text.erase(pos, 1);
-    return text;
+void SBAwayDateView::draw(cg::Context& ctx, CGRect r) const {
+    UIView::draw(ctx, r);
+    const double timeH = r.size.height * 0.62;
+    ctx.drawText(timeText(), {r.origin, {r.size.width, timeH}}, {timeH * 0.78, false}, {1, 1, 1, 1},
+                 cg::TextAlignment::Center, true);
+    ctx.drawText(dateText(), {{r.origin.x, r.origin.y + timeH}, {r.size.width, r.size.height - timeH - 8}}, {14, false},
+                 {1, 1, 1, 0.9}, cg::TextAlignment::Center, true);
 }
 
 void SBAwayDateView::registerMethods(rt::Class* cls) { sb::registerInitWithFrame(cls); }
@@ -96,6 +71,7 @@ void SBAwayDateView::registerMethods(rt::Class* cls) { sb::registerInitWithFrame
 UIView* SBAwayMediaControlsView::initWithFrame(CGRect frame) {
     UIView::initWithFrame(frame);
     if (previous_) return this;
+    if (SBMediaController* media = SBMediaController::sharedInstance()) player_ = media->playerState();
     const CGFloat w = frame.size.width, h = frame.size.height;
     const CGFloat button = std::min<CGFloat>(44, h);
     const CGFloat y = 0;
@@ -117,6 +93,51 @@ UIView* SBAwayMediaControlsView::initWithFrame(CGRect frame) {
     addSubview(_volumeView.get());
     addSubview(_iPhoneRouteButtonVolumeView.get());
     return this;
+}
+
+bool SBAwayMediaControlsView::showsPlaying() const { return player_ && player_->playing; }
+
+namespace {
+
+// Play (a triangle), pause (two bars) or a double triangle for previous and next, centred in `r`.
+void drawTransportGlyph(cg::Context& ctx, CGRect r, bool isPlayPause, bool playing, double direction) {
+    const double cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
+    const double s = std::min(r.size.width, r.size.height) * 0.32;
+    ctx.setColor({1, 1, 1, 0.95});
+    auto triangle = [&](double x, double dir) {
+        ctx.moveTo(x - dir * s * 0.5, cy - s * 0.6);
+        ctx.lineTo(x + dir * s * 0.5, cy);
+        ctx.lineTo(x - dir * s * 0.5, cy + s * 0.6);
+        ctx.closePath();
+        ctx.fill();
+    };
+    if (isPlayPause) {
+        if (playing) {
+            ctx.addRect({{cx - s * 0.45, cy - s * 0.6}, {s * 0.3, s * 1.2}});
+            ctx.addRect({{cx + s * 0.15, cy - s * 0.6}, {s * 0.3, s * 1.2}});
+            ctx.fill();
+        } else {
+            triangle(cx, 1);
+        }
+    } else {
+        triangle(cx - direction * s * 0.45, direction);
+        triangle(cx + direction * s * 0.45, direction);
+    }
+}
+
+}  // namespace
+
+void SBAwayMediaControlsView::draw(cg::Context& ctx, CGRect bounds) const {
+    UIView::draw(ctx, bounds);
+    for (const UIButton* b : {previous_.get(), playPause_.get(), next_.get()}) {
+        if (!b || b->superview() != this || b->isHidden()) continue;
+        if (b->currentBackgroundImage() || b->currentImage() || !b->currentTitle().empty()) continue;
+        const double alpha = b->presentationAlpha();
+        if (alpha < 0.01) continue;
+        if (alpha < 0.99) ctx.beginTransparencyLayer();
+        drawTransportGlyph(ctx, b->presentationFrame(), b == playPause_.get(), showsPlaying(), b == next_.get() ? 1 : -1);
+        if (alpha < 0.99) ctx.endTransparencyLayer(alpha);
+    }
 }
 
 SBAwayMediaControlsView::~SBAwayMediaControlsView() {

@@ -28,13 +28,18 @@ SBAwayController* SBAwayController::sharedAwayController() {
 }
 
 void SBAwayController::lock() {
-    locked_ = true;
+    setLocked(true);
     platform::logEvent("device.locked", "");
 }
 
 void SBAwayController::_sendToDeviceLockOwnerDeviceUnlockSucceeded() {
-    locked_ = false;
+    setLocked(false);
     platform::logEvent("device.unlocked", "");
+}
+
+void SBAwayController::setLocked(bool locked) {
+    locked_ = locked;
+    if (SpringBoard* board = SpringBoard::shared()) board->setLockScreenShown(locked);
 }
 
 void SBAwayController::pressLockButton() {
@@ -101,8 +106,8 @@ void SBMediaController::changeNowPlayingInfo(rt::Object* info) {
 }
 
 void SBMediaController::togglePlayPause() {
-    playing_ = !playing_;
-    platform::logEvent("media.playpause", playing_ ? "playing" : "paused");
+    player_->playing = !player_->playing;
+    platform::logEvent("media.playpause", player_->playing ? "playing" : "paused");
 }
 
 void SBMediaController::changeTrack(int delta) {

@@ -1,9 +1,15 @@
 #include "springboard/SBIconView.h"
 
+#include "coregraphics/CGContext.h"
 #include "springboard/Classes.h"
+#include "springboard/Painting.h"
 #include "springboard/SBAppSwitcherController.h"
+#include "springboard/SBApplication.h"
 #include "springboard/SBAwayViews.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIImage.h"
+
+#include <algorithm>
 
 rt::Object* SBIconView::initWithDefaultSize() {
     CGSize size = sb::defaultIconViewSize();
@@ -30,6 +36,34 @@ void SBIconView::setDelegate(rt::Object* delegate) { delegate_ = delegate; }
 rt::Object* SBIconView::delegate() { return delegate_; }
 
 std::string SBIconView::label() const { return icon_ ? icon_->name() : std::string(); }
+
+void SBIconView::draw(cg::Context& ctx, CGRect bounds) const {
+    UIView::draw(ctx, bounds);
+    const UIImage* image = icon_ ? rt::cast<UIImage>(icon_->image()) : nullptr;
+    const std::string name = label();
+    std::string key;
+    if (auto* appIcon = dynamic_cast<const SBApplicationIcon*>(icon_.get()))
+        if (appIcon->application()) key = appIcon->application()->identifier();
+    const double w = bounds.size.width, h = bounds.size.height;
+    const double side = std::max(0.0, std::min(w, h) - 3);
+    const double x = bounds.origin.x + (w - side) / 2, y = bounds.origin.y;
+    sb::paint::drawIcon(ctx, image ? image->bitmap() : nullptr, name, key, x, y, side);
+    ctx.drawText(name, {{bounds.origin.x - 10, y + side + 1}, {w + 20, 13}}, {10, false}, {1, 1, 1, 1},
+                 cg::TextAlignment::Center, true);
+    if (closeBox_) {
+        ctx.setColor({0.1, 0.1, 0.1, 1});
+        ctx.addCircle(x + 3, y + 3, 10);
+        ctx.fillKeepingPath();
+        ctx.setColor({1, 1, 1, 1});
+        ctx.setLineWidth(2);
+        ctx.stroke();
+        ctx.moveTo(x - 1, y - 1);
+        ctx.lineTo(x + 7, y + 7);
+        ctx.moveTo(x + 7, y - 1);
+        ctx.lineTo(x - 1, y + 7);
+        ctx.stroke();
+    }
+}
 
 void SBIconView::handleTap(rt::Object*) {
     static const rt::Message<void(rt::Object*)> iconTapped("iconTapped:");

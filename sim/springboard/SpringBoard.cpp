@@ -8,10 +8,12 @@
 #include "springboard/SBIcon.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace sb {
 
@@ -67,6 +69,7 @@ SBApplication* SpringBoard::installApplication(const std::string& identifier, co
     app->setIconImage(std::move(picture));
     installed_.push_back(app);
     byIdentifier_[identifier] = app.get();
+    updateScreen();
     return app.get();
 }
 
@@ -95,6 +98,7 @@ void SpringBoard::activateApplication(SBApplication* app) {
     running_.insert(running_.begin(), app);
     app->setRunning(true);
     front_ = app;
+    updateScreen();
     platform::logEvent("app.activated", app->identifier());
 }
 
@@ -102,12 +106,60 @@ void SpringBoard::quitApplication(SBApplication* app) {
     if (!app || !app->isRunning()) return;
     app->setRunning(false);
     running_.erase(std::remove(running_.begin(), running_.end(), app), running_.end());
-    if (front_ == app) front_ = nullptr;
+    if (front_ == app) {
+        front_ = nullptr;
+        updateScreen();
+    }
 }
 
 void SpringBoard::showHomeScreen() {
     front_ = nullptr;
+    updateScreen();
     platform::logEvent("app.home", "");
+}
+
+// ---- The screen ----
+
+void SpringBoard::installScreen() {
+    if (!screen_) screen_ = rt::make<SBScreenView>(UIScreen::mainScreen()->bounds());
+    uikit::setScreenBackdrop(screen_.get());
+    updateScreen();
+}
+
+void SpringBoard::setLockScreenShown(bool shown) {
+    lockScreenShown_ = shown;
+    updateScreen();
+}
+
+void SpringBoard::updateScreen() {
+    if (!screen_) return;
+    auto tile = [](const SBApplication* a) {
+        return sb::AppTile{a->name(), a->identifier(), rt::cast<UIImage>(a->iconImage())};
+    };
+    sb::ScreenState state;
+    state.carrier = "Tandro";  // the simulated device's network
+    // The dock holds the first four of these that are installed; the home screen the others.
+    static const char* const dockIds[] = {"com.apple.mobilephone", "com.apple.mobilemail", "com.apple.mobilesafari",
+                                          "com.apple.Music", "com.apple.mobileipod"};
+    std::set<std::string> inDock;
+    for (const char* id : dockIds) {
+        if (state.dockApps.size() == 4) break;
+        if (SBApplication* a = applicationWithIdentifier(id)) {
+            state.dockApps.push_back(tile(a));
+            inDock.insert(id);
+        }
+    }
+    const size_t capacity = screen_->homePageCapacity();
+    for (const auto& app : installed_) {
+        if (state.homeApps.size() == capacity) break;
+        if (!inDock.count(app->identifier())) state.homeApps.push_back(tile(app.get()));
+    }
+    if (front_) {
+        state.hasFrontApp = true;
+        state.frontApp = tile(front_);
+    }
+    state.locked = lockScreenShown_;
+    screen_->show(std::move(state));
 }
 
 void SpringBoard::registerMethods(rt::Class*) {

@@ -1,5 +1,6 @@
 #include "uikit/UIAlertView.h"
 
+#include "coregraphics/CGContext.h"
 #include "uikit/Registry.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIScreen.h"
@@ -59,6 +60,8 @@ void UIAlertView::layoutButtons() {
     for (size_t i = 0; i < buttonTitles_.size(); ++i) {
         auto b = rt::make<UIButton>(CGRectMake(10, y, kAlertWidth - 20, kButtonHeight));
         b->setTitleForState(buttonTitles_[i], UIControlStateNormal);
+        // The alert draws the button's plate, lighter while it is held, instead of a darkening.
+        b->setAdjustsImageWhenHighlighted(NO);
         b->setTag(NSInteger(i));
         b->addTargetActionForControlEvents(this, rt::sel("_buttonClicked:"), UIControlEventTouchUpInside);
         addSubview(b.get());
@@ -110,6 +113,43 @@ CGRect UIAlertView::buttonFrameOnScreen(NSInteger index) const {
 }
 
 std::string UIAlertView::dumpDetail() const { return "\"" + title_ + "\""; }
+
+void UIAlertView::draw(cg::Context& ctx, CGRect r) const {
+    const RGBA white{1, 1, 1, 1};
+    ctx.setColor({0.05, 0.12, 0.32, 0.88});
+    ctx.addRoundedRect(r, 10);
+    ctx.fillKeepingPath();
+    ctx.setColor({1, 1, 1, 0.85});
+    ctx.setLineWidth(2);
+    ctx.stroke();
+    double y = r.origin.y + 10;
+    ctx.drawText(title_, {{r.origin.x + 10, y}, {r.size.width - 20, 22}}, {17, true}, white, cg::TextAlignment::Center,
+                 true);
+    y += 24;
+    std::vector<const UIButton*> buttons;
+    for (const auto& sub : subviews())
+        if (auto* b = rt::cast<UIButton>(sub.get())) buttons.push_back(b);
+    // The message takes the room above the buttons, in the largest size that fits there.
+    double bottom = r.origin.y + r.size.height - 8;
+    for (const UIButton* b : buttons) bottom = std::min(bottom, b->frame().origin.y - 4);
+    const double room = bottom - y;
+    const CGRect messageRect{{r.origin.x + 12, y}, {r.size.width - 24, room}};
+    for (double size : {14.0, 12.5, 11.0, 10.0, 9.0, 8.0}) {
+        if (size == 8.0 || ctx.wrappedTextHeight(message_, messageRect.size.width, {size, false}) <= room) {
+            ctx.drawWrappedText(message_, messageRect, {size, false}, white);
+            break;
+        }
+    }
+    for (const UIButton* b : buttons) {
+        if (b->isHidden() || b->presentationAlpha() < 0.01) continue;
+        ctx.setColor({1, 1, 1, b->isHighlighted() ? 0.45 : 0.22});
+        ctx.addRoundedRect(b->presentationFrame(), 6);
+        ctx.fillKeepingPath();
+        ctx.setColor({1, 1, 1, 0.5});
+        ctx.setLineWidth(1);
+        ctx.stroke();
+    }
+}
 
 namespace uikit {
 

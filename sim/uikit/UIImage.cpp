@@ -16,12 +16,17 @@
 #include "platform/Process.h"
 
 UIImage::UIImage(int w, int h, std::vector<uint32_t> argb, CGFloat scale, std::string source)
-    : UIImage(w, h, std::make_shared<const std::vector<uint32_t>>(std::move(argb)), scale, std::move(source)) {}
+    : UIImage(cg::Bitmap(w, h, std::move(argb)), scale, std::move(source)) {}
 
-UIImage::UIImage(int w, int h, Pixels argb, CGFloat scale, std::string source)
-    : width_(w), height_(h), pixels_(std::move(argb)), scale_(scale > 0 ? scale : 1), source_(std::move(source)) {}
+UIImage::UIImage(cg::Bitmap bitmap, CGFloat scale, std::string source)
+    : UIImage(std::make_shared<const cg::Bitmap>(std::move(bitmap)), scale, std::move(source)) {}
 
-CGSize UIImage::size() const { return {width_ / scale_, height_ / scale_}; }
+UIImage::UIImage(Pixels bitmap, CGFloat scale, std::string source)
+    : pixels_(bitmap ? std::move(bitmap) : std::make_shared<const cg::Bitmap>()),
+      scale_(scale > 0 ? scale : 1),
+      source_(std::move(source)) {}
+
+CGSize UIImage::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
 namespace uikit {
 
@@ -118,19 +123,14 @@ bool decodeJPEG(const void* bytes, size_t length, int& width, int& height, std::
 }  // namespace uikit
 
 namespace {
-struct Decoded {
-    int width = 0, height = 0;
-    UIImage::Pixels pixels;
-};
+using Decoded = UIImage::Pixels;
 
 std::optional<Decoded> decodeBytes(const void* bytes, size_t length) {
-    Decoded d;
-    std::vector<uint32_t> pixels;
-    if (!uikit::decodePNG(bytes, length, d.width, d.height, pixels) &&
-        !uikit::decodeJPEG(bytes, length, d.width, d.height, pixels))
+    cg::Bitmap bitmap;
+    if (!uikit::decodePNG(bytes, length, bitmap.width, bitmap.height, bitmap.pixels) &&
+        !uikit::decodeJPEG(bytes, length, bitmap.width, bitmap.height, bitmap.pixels))
         return std::nullopt;
-    d.pixels = std::make_shared<const std::vector<uint32_t>>(std::move(pixels));
-    return d;
+    return std::make_shared<const cg::Bitmap>(std::move(bitmap));
 }
 
 // Pictures are read from file at every opening of the panel; decoding them each time would cost
@@ -174,7 +174,7 @@ std::optional<Decoded> decodeFile(const std::filesystem::path& host) {
 
 rt::Ref<UIImage> imageOf(const std::optional<Decoded>& d, CGFloat scale, std::string source) {
     if (!d) return nullptr;
-    return rt::make<UIImage>(d->width, d->height, d->pixels, scale, std::move(source));
+    return rt::make<UIImage>(*d, scale, std::move(source));
 }
 }  // namespace
 

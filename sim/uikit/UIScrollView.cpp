@@ -50,6 +50,7 @@ void uikit::detail::registerScrollMethods() {
 }
 
 UIScrollView::UIScrollView() {
+    clipsToBounds_ = YES;
     pan_ = rt::makeAs<ScrollPan>(UIPanGestureRecognizer::classObject(), this);
     pan_->addTargetAction(this, rt::sel("handlePan:"));
     addGestureRecognizer(pan_.get());

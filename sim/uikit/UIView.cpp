@@ -4,6 +4,7 @@
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIWindow.h"
 
+#include "coregraphics/CGContext.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -322,6 +323,15 @@ void UIView::removeGestureRecognizer(UIGestureRecognizer* r) {
     r->view_ = nullptr;
     r->reset();
     recognizers_.erase(it);
+}
+
+// ---- Drawing ----
+
+void UIView::draw(cg::Context& context, CGRect bounds) const {
+    RGBA background = presentationBackgroundColor();
+    if (background.a <= 0.001) return;
+    context.setColor(background);
+    context.fillRect(bounds);
 }
 
 // ---- Hit-testing ----

@@ -10,6 +10,7 @@ struct Screen {
     std::vector<UIWindow*> windows;  // every live window of this process; not owned
     UIWindow* key = nullptr;
     uint64_t order = 0;
+    rt::Ref<UIView> backdrop;  // drawn under every window
 
     Screen() = default;
     Screen(const Screen&) = delete;
@@ -83,5 +84,9 @@ UIView* hitTestScreen(CGPoint p) {
     }
     return nullptr;
 }
+
+void setScreenBackdrop(UIView* view) { screen().backdrop = view; }
+
+UIView* screenBackdrop() { return screen().backdrop.get(); }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 
 #include "Support.h"
 
+#include "coregraphics/CGContext.h"
 #include "foundation/NSData.h"
 #include "foundation/NSDictionary.h"
 #include "platform/Clock.h"
@@ -131,6 +132,30 @@ TEST_F(Services, TheMediaControlsWorkThePlayerAndExposeTheViewsTheSystemHides) {
     EXPECT_EQ(details("media.playpause"), (std::vector<std::string>{"playing"}));
     EXPECT_EQ(platform::eventsOfKind("media.next").size(), 1u);
     EXPECT_EQ(platform::eventsOfKind("media.previous").size(), 1u);
+}
+
+// Without a title, the play/pause button shows a glyph drawn from the player's state the controls
+// hold: a triangle while paused, two bars (a gap in the middle) while playing.
+TEST_F(Services, TheMediaControlsDrawThePlayersStateTheyHold) {
+    device::BootOptions o = phoneOn("6.0");
+    o.nowPlaying = device::NowPlayingSpec{"com.apple.Music", "Blue", true, {}, false};
+    boot(o);
+    rt::Ref<rt::Object> controls = allocInit("SBAwayMediaControlsView", CGRect{{0, 0}, {320, 50}});
+    auto* view = static_cast<SBAwayMediaControlsView*>(controls.get());
+    ASSERT_NE(view, nullptr);
+    view->playPauseButton()->setTitleForState("", UIControlStateNormal);
+    auto middleOfPlayPause = [&] {
+        cg::Bitmap picture(320, 50);
+        cg::Context ctx(picture);
+        view->draw(ctx, view->bounds());
+        const CGRect b = view->playPauseButton()->frame();
+        return picture.at(int(CGRectGetMidX(b)), int(CGRectGetMidY(b)));
+    };
+    EXPECT_FALSE(view->showsPlaying());
+    EXPECT_GE(middleOfPlayPause() >> 24, 0xF0u) << "the play triangle";
+    SBMediaController::sharedInstance()->togglePlayPause();
+    EXPECT_TRUE(view->showsPlaying());
+    EXPECT_EQ(middleOfPlayPause(), 0u) << "between the pause bars";
 }
 
 TEST_F(Services, TheDateViewShowsTheSimulatedWallClock) {

@@ -19,7 +19,7 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
-std::vector<uint32_t> solid(int w, int h, uint32_t argb) { return std::vector<uint32_t>(size_t(w) * h, argb); }
+cg::Bitmap solid(int w, int h, uint32_t argb) { return cg::Bitmap(w, h, argb); }
 
 int totalDelay(GifFileType* gif) {
     int total = 0;
@@ -37,11 +37,11 @@ TEST(GifWriter, WritesOnlyChangedRectanglesAndKeepsThePace) {
     {
         sim::GifWriter gif(file, w, h, 0.05);
         auto frame = solid(w, h, 0xFF000000);
-        gif.addFrame(reinterpret_cast<const uint8_t*>(frame.data()), w * 4);
-        gif.addFrame(reinterpret_cast<const uint8_t*>(frame.data()), w * 4);  // unchanged: lengthens frame 1
-        frame[size_t(10) * w + 5] = 0xFFFFFFFF;                            // one white pixel at (5,10)
-        frame[size_t(12) * w + 8] = 0xFFFF0000;                            // one red pixel at (8,12)
-        gif.addFrame(reinterpret_cast<const uint8_t*>(frame.data()), w * 4);
+        gif.addFrame(frame);
+        gif.addFrame(frame);                            // unchanged: lengthens frame 1
+        frame.pixels[size_t(10) * w + 5] = 0xFFFFFFFF;  // one white pixel at (5,10)
+        frame.pixels[size_t(12) * w + 8] = 0xFFFF0000;  // one red pixel at (8,12)
+        gif.addFrame(frame);
         EXPECT_FALSE(fs::exists(file)) << "the file appears only when finished";
         gif.finish();
         EXPECT_EQ(gif.frameCount(), 2);
@@ -78,8 +78,13 @@ TEST(GifWriter, AbandonedRecordingLeavesNothing) {
     TempDir dir;
     {
         sim::GifWriter gif(dir.path / "b.gif", 8, 8, 0.1);
-        auto frame = solid(8, 8, 0xFF336699);
-        gif.addFrame(reinterpret_cast<const uint8_t*>(frame.data()), 8 * 4);
+        gif.addFrame(solid(8, 8, 0xFF336699));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path));
+    {
+        sim::GifWriter gif(dir.path / "d.gif", 8, 8, 0.1);
+        EXPECT_THROW(gif.addFrame(solid(8, 9, 0xFF336699)), std::runtime_error) << "a frame of another size";
+        EXPECT_THROW(gif.finish(), std::runtime_error) << "a dropped recording is not reported as written";
     }
     EXPECT_TRUE(fs::is_empty(dir.path));
     EXPECT_THROW(sim::GifWriter(dir.path / "missing-folder" / "c.gif", 8, 8, 0.1), std::runtime_error);

@@ -68,10 +68,10 @@ TEST_F(SessionTest, ExecutesOneLineAtATimeAndShowsItsStateAndScreen) {
     EXPECT_EQ(dump.at("controller").at("open"), true);
     EXPECT_EQ(dump.at("springboard").at("running"), Json::array({"com.apple.mobilesafari", "com.apple.MobileSMS"}));
 
-    render::Image device = session.screenshot();
+    cg::Bitmap device = session.screenshot();
     EXPECT_EQ(device.width, 640);
     EXPECT_EQ(device.height, 1136);
-    render::Image points = session.screenshot(1.0);
+    cg::Bitmap points = session.screenshot(1.0);
     EXPECT_EQ(points.width, 320);
     EXPECT_EQ(points.pixels.size(), size_t(320 * 568));
     EXPECT_TRUE(recorder.files.empty()) << "pictures in memory write nothing";

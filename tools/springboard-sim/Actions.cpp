@@ -4,6 +4,7 @@
 #include "Targets.h"
 
 #include "activator/LAActivator.h"
+#include "coregraphics/CGPng.h"
 #include "foundation/NSData.h"
 #include "foundation/NSDictionary.h"
 #include "foundation/NSString.h"
@@ -83,7 +84,7 @@ void changeMedia(const Command& c, const std::filesystem::path& scenarioDir) {
     if (c.title) info->setObjectForKey(rt::make<NSString>(*c.title).get(), "title");
     if (c.artwork) {
         std::vector<uint8_t> bytes =
-            *c.artwork == "builtin" ? sb::artwork::encodePNG(sb::artwork::albumCover(c.title.value_or(c.name), 200))
+            *c.artwork == "builtin" ? cg::encodePng(sb::artwork::albumCover(c.title.value_or(c.name), 200))
                                     : readLocalFile(localPath(scenarioDir, *c.artwork), "artwork");
         info->setObjectForKey(rt::make<NSData>(std::move(bytes)).get(), "artworkData");
     }

@@ -90,6 +90,7 @@ void GifWriter::abandon() {
         gif_ = nullptr;
     }
     finished_ = true;
+    abandoned_ = true;
 }
 
 void GifWriter::fail(const std::string& what) {
@@ -100,11 +101,17 @@ void GifWriter::fail(const std::string& what) {
     throw std::runtime_error(path_.string() + ": " + what + " (" + why + ")");
 }
 
-void GifWriter::addFrame(const uint8_t* pixels, int stride) {
+void GifWriter::addFrame(const cg::Bitmap& frame) {
+    if (frame.width != width_ || frame.height != height_ || frame.empty()) {
+        abandon();
+        throw std::runtime_error(path_.string() + ": a frame of " + std::to_string(frame.width) + " x " +
+                                 std::to_string(frame.height) + " pixels does not fit a recording of " +
+                                 std::to_string(width_) + " x " + std::to_string(height_));
+    }
     // Quantise, and find the rectangle that differs from what the viewer shows.
     int minX = width_, minY = height_, maxX = -1, maxY = -1;
     for (int y = 0; y < height_; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+        const uint32_t* row = &frame.pixels[size_t(y) * size_t(width_)];
         uint8_t* out = &current_[size_t(y) * width_];
         const uint8_t* before = &previous_[size_t(y) * width_];
         for (int x = 0; x < width_; ++x) {
@@ -160,11 +167,12 @@ void GifWriter::flushPending(int) {
 }
 
 void GifWriter::finish() {
+    // A recording that failed on the way must not later pass for written.
+    if (abandoned_) throw std::runtime_error(path_.string() + ": the recording was dropped after an error");
     if (finished_) return;
     if (frames_ == 0) {
         // A recording with no frame is still a valid (one-frame, black) picture.
-        std::vector<uint32_t> black(size_t(width_) * height_, 0);
-        addFrame(reinterpret_cast<const uint8_t*>(black.data()), width_ * 4);
+        addFrame(cg::Bitmap(width_, height_));
     }
     flushPending(0);
     int err = 0;

@@ -4,6 +4,7 @@
 // Each frame is cut down to the rectangle that changed since the previous one, and a frame that
 // changes nothing only lengthens the one before it.
 
+#include "coregraphics/CGBitmap.h"
 #include "platform/AtomicFile.h"
 
 #include <cstdint>
@@ -23,9 +24,10 @@ public:
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // A frame of width × height pixels, 32-bit xRGB (alpha ignored), rows `stride` bytes apart.
-    void addFrame(const uint8_t* pixels, int stride);
-    // Writes the last frame and the trailer, then puts the file in place. Throws on failure.
+    // A frame of the recording's width × height (alpha ignored). Throws for another size.
+    void addFrame(const cg::Bitmap& frame);
+    // Writes the last frame and the trailer, then puts the file in place. Throws on failure, and
+    // when the recording was dropped before.
     void finish();
     // Drops what was written so far.
     void abandon();
@@ -53,6 +55,7 @@ private:
     double timelineCs_ = 0;   // frame time owed so far, in hundredths
     int frames_ = 0;
     bool finished_ = false;
+    bool abandoned_ = false;
 };
 
 // The fixed palette the writer uses: a 6 × 7 × 6 colour cube and four extra greys.

@@ -28,8 +28,11 @@ void Recording::stopTimer() {
 }
 
 void Recording::takeFrame() {
-    const render::Renderer& frame = screen_.frame();
-    gif_->addFrame(frame.data(), frame.stride());
+    try {
+        gif_->addFrame(screen_.frame());
+    } catch (const std::exception& e) {
+        throw CommandError(e.what());
+    }
     timer_ = platform::schedule(interval_, [this] {
         timer_ = 0;
         takeFrame();

@@ -1,35 +1,30 @@
 #pragma once
-// The simulated screen as pictures in memory: what SpringBoard shows behind (its home screen with
-// the installed apps, the app in front, or the lock screen), then every window on screen.
+// The simulated screen as pictures in memory: what the views on it paint, from SpringBoard's own
+// screen behind the windows to the topmost window.
 
+#include "coregraphics/CGBitmap.h"
 #include "render/Renderer.h"
-#include "runtime/Object.h"
-#include "springboard/SBAwayViews.h"
 
 namespace sim {
 
 class Screen {
 public:
-    Screen();
-    ~Screen();
+    Screen() = default;
+    ~Screen() { detach(); }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // After a boot: the lock screen's clock, whose time and date the home screen's status bar shows.
-    void attach();
     // Before the device goes: every picture that came from it is dropped.
     void detach();
 
-    // The screen now, at `pixelScale` pixels per point (0: the device's own pixels).
-    render::Image picture(double pixelScale = 0);
-    // Draws the screen now at one pixel per point into a renderer kept for a recording's frames,
-    // so frame after frame reuses its cached home screen.
-    const render::Renderer& frame();
+    // The screen now, at `pixelScale` pixels per point (0: the device's own pixels); valid until
+    // the next picture.
+    const cg::Bitmap& picture(double pixelScale = 0);
+    // The screen now at one pixel per point, drawn by a renderer kept for a recording's frames, so
+    // frame after frame reuses the pictures it keeps at that size.
+    const cg::Bitmap& frame();
 
 private:
-    render::Backdrop backdrop() const;
-
-    rt::Ref<SBAwayDateView> clockView_;
     render::Renderer pictures_;
     render::Renderer frames_;
 };

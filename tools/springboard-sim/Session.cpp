@@ -128,7 +128,6 @@ void Session::bootDevice() {
     size_t libraries = device_->libraries().size();
     log("booted " + device_->profile().name + " (" + device_->profile().model + "), iOS " + boot.systemVersion + ", " +
         std::to_string(libraries) + " librar" + (libraries == 1 ? "y" : "ies") + " loaded");
-    screen_.attach();
     actions_.clear();
     idle_ = 0;
 }
@@ -157,7 +156,7 @@ Json Session::dump() {
     return buildStateDump(device_.get()).document;
 }
 
-render::Image Session::screenshot(double pixelScale) {
+cg::Bitmap Session::screenshot(double pixelScale) {
     boot();
     return screen_.picture(pixelScale);
 }

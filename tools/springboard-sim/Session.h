@@ -14,7 +14,7 @@
 #include "Scenario.h"
 #include "Screen.h"
 
-#include "render/Renderer.h"
+#include "coregraphics/CGBitmap.h"
 
 #include <filesystem>
 #include <memory>
@@ -104,7 +104,7 @@ public:
     // The device's state now, as `dump` writes it (booting first when needed).
     Json dump();
     // The screen now, at `pixelScale` pixels per point (0: the device's pixels), booting first.
-    render::Image screenshot(double pixelScale = 0);
+    cg::Bitmap screenshot(double pixelScale = 0);
 
     const SessionTally& tally() const { return tally_; }
     // What was done as scenario text: the device, the plan's other setup lines, and the actions
@@ -141,7 +141,7 @@ private:
     Screen screen_;
     std::unique_ptr<Recording> recording_;
     int recordingLine_ = 0;
-    std::vector<std::pair<std::string, render::Image>> captures_;
+    std::vector<std::pair<std::string, cg::Bitmap>> captures_;
 };
 
 }  // namespace sim

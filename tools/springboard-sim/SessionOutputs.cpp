@@ -3,15 +3,29 @@
 
 #include "Session.h"
 
+#include "ContactSheet.h"
 #include "Expect.h"
 #include "StateDump.h"
 
+#include "coregraphics/CGPng.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 #include <cmath>
 
 namespace sim {
+
+namespace {
+
+void writePng(const cg::Bitmap& picture, const std::filesystem::path& path) {
+    const std::vector<uint8_t> png = cg::encodePng(picture);
+    if (png.empty()) throw CommandError(path.string() + ": nothing to encode");
+    std::string error;
+    if (!platform::writeFileAtomically(path, png.data(), png.size(), &error))
+        throw CommandError(path.string() + ": " + error);
+}
+
+}  // namespace
 
 std::filesystem::path Session::outputPath(const std::string& name) const {
     std::filesystem::path p(name);
@@ -31,8 +45,7 @@ void Session::wrote(const std::filesystem::path& file) {
 
 void Session::writeScreenshot(const Command& c) {
     std::filesystem::path p = outputPath(c.name);
-    std::string error;
-    if (!render::writePng(screen_.picture(), p, &error)) throw CommandError(error);
+    writePng(screen_.picture(), p);
     wrote(p);
 }
 
@@ -87,8 +100,7 @@ void Session::capture(const Command& c) {
 void Session::writeSheet(const Command& c) {
     if (captures_.empty()) throw CommandError("nothing captured for the sheet (use 'capture' first)");
     std::filesystem::path p = outputPath(c.name);
-    std::string error;
-    if (!render::writePng(render::contactSheet(captures_, c.count), p, &error)) throw CommandError(error);
+    writePng(contactSheet(captures_, c.count), p);
     captures_.clear();
     wrote(p);
 }

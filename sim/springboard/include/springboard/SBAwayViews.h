@@ -6,16 +6,18 @@
 #include "uikit/UISlider.h"
 #include "uikit/UIView.h"
 
+#include <memory>
 #include <string>
 
-// Shows the time and the date of the simulated wall clock (a fixed start date plus the virtual
-// clock). The renderer draws `timeText` large and `dateText` under it.
+struct SBPlayerState;
+
 namespace sb {
 // Registers `initWithFrame:` (rt::Object*(CGRect), self) on a SpringBoard view class, reaching the
 // class's C++ override of UIView::initWithFrame.
 void registerInitWithFrame(rt::Class* cls);
 }  // namespace sb
 
+// Shows the time and the date of SpringBoard's wall clock: `timeText` large, `dateText` under it.
 class SBAwayDateView : public UIView {
 public:
     // `initWithFrame:` (rt::Object*(CGRect)), self: UIView's, through this override.
@@ -23,12 +25,15 @@ public:
 
     std::string timeText() const;  // "10:00"
     std::string dateText() const;  // "Tuesday, May 14"
+    void draw(cg::Context& context, CGRect bounds) const override;
 
     static void registerMethods(rt::Class* cls);
 };
 
 // Previous, play/pause and next buttons acting on SBMediaController, and two inner views the
-// system hides, in the instance variables "_volumeView" and "_iPhoneRouteButtonVolumeView".
+// system hides, in the instance variables "_volumeView" and "_iPhoneRouteButtonVolumeView". It
+// shows the player's state it was given: a button without a picture or title gets a transport
+// glyph drawn under it, play or pause as the player goes.
 class SBAwayMediaControlsView : public UIView {
 public:
     ~SBAwayMediaControlsView() override;
@@ -40,6 +45,8 @@ public:
     UIButton* nextButton() const { return next_.get(); }
     UIView* volumeView() const { return _volumeView.get(); }
     UIView* routeButtonView() const { return _iPhoneRouteButtonVolumeView.get(); }
+    bool showsPlaying() const;
+    void draw(cg::Context& context, CGRect bounds) const override;
 
     // Button actions ("_previous:", "_playPause:", "_next:").
     void previousTapped(rt::Object* sender);
@@ -54,6 +61,7 @@ private:
     rt::Ref<UIButton> next_;
     rt::Ref<UIView> _volumeView;
     rt::Ref<UIView> _iPhoneRouteButtonVolumeView;
+    std::shared_ptr<const SBPlayerState> player_;
 };
 
 // The switcher's volume slider ("SBAppSwitcherVolumeSlider" on iOS 6, "SBSwitcherVolumeSlider" on

@@ -6,9 +6,16 @@
 #include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
+#include <memory>
 #include <string>
 
 class SBApplication;
+
+// What the player is doing, shared with the views that show it (the lock screen's media
+// controls), so they draw from what they hold and nothing asks the controller mid-drawing.
+struct SBPlayerState {
+    bool playing = false;
+};
 
 class SBAwayController : public rt::Object {
 public:
@@ -31,6 +38,7 @@ public:
     static void registerMethods(rt::Class* cls);
 
 private:
+    void setLocked(bool locked);
     bool locked_ = false;
 };
 
@@ -61,8 +69,9 @@ public:
 
     // The player, worked by the lock-screen media controls. Logged "media.playpause" ("playing" or
     // "paused"), "media.next", "media.previous".
-    bool isPlaying() const { return playing_; }
-    void setPlaying(bool playing) { playing_ = playing; }
+    bool isPlaying() const { return player_->playing; }
+    void setPlaying(bool playing) { player_->playing = playing; }
+    std::shared_ptr<const SBPlayerState> playerState() const { return player_; }
     void togglePlayPause();
     void changeTrack(int delta);
     int trackIndex() const { return track_; }
@@ -76,7 +85,7 @@ public:
 private:
     rt::Ref<rt::Object> info_;
     SBApplication* nowPlayingApp_ = nullptr;
-    bool playing_ = false;
+    std::shared_ptr<SBPlayerState> player_ = std::make_shared<SBPlayerState>();
     int track_ = 0;
     float volume_ = 0.5f;
 };

@@ -28,6 +28,8 @@ public:
     // Whether the switcher's close box is showing on this view (after SpringBoard's own long press).
     bool showsCloseBox() const { return closeBox_; }
     void setShowsCloseBox(bool shows) { closeBox_ = shows; }
+    // The icon's picture (or a tile) at the top, its name under it, and the close box when showing.
+    void draw(cg::Context& context, CGRect bounds) const override;
 
     // Gesture actions (registered as "_handleTap:" and "_handleLongPress:").
     void handleTap(rt::Object* recognizer);

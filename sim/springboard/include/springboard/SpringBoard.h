@@ -4,6 +4,7 @@
 
 #include "runtime/Runtime.h"
 #include "springboard/SBApplication.h"
+#include "springboard/SBScreenViews.h"
 #include "uikit/UIApplication.h"
 
 #include <string>
@@ -45,15 +46,25 @@ public:
 
     void setBacklightLevel(float level) { backlight_ = level; }
 
+    // Puts SpringBoard's own screen under every window: the home screen, the front app or the
+    // lock screen, following what SpringBoard shows from then on.
+    void installScreen();
+    // SBAwayController's word on whether the lock screen shows.
+    void setLockScreenShown(bool shown);
+
     static void registerMethods(rt::Class* cls);
 
 private:
+    void updateScreen();
+
     std::vector<rt::Ref<SBApplication>> installed_;
     // The switcher asks for apps by identifier once per icon; keep that lookup constant-time.
     std::unordered_map<std::string, SBApplication*> byIdentifier_;
     std::vector<SBApplication*> running_;
     SBApplication* front_ = nullptr;
     float backlight_ = 0.5f;
+    rt::Ref<SBScreenView> screen_;
+    bool lockScreenShown_ = false;
 };
 
 namespace sb {

@@ -35,6 +35,8 @@ public:
     // The button's frame on screen (valid while shown); a zero rect for a bad index.
     CGRect buttonFrameOnScreen(NSInteger index) const;
     std::string dumpDetail() const override;
+    // The alert's rounded panel, its title and message, and the plates under its buttons.
+    void draw(cg::Context& context, CGRect bounds) const override;
 
     // Target of the alert's own buttons.
     void buttonTapped(rt::Object* sender);

@@ -27,10 +27,15 @@ public:
     UIImage* currentBackgroundImage() const { return backgroundImageForState(state()); }
     UIImage* currentImage() const { return imageForState(state()); }
     std::string currentTitle() const { return titleForState(state()); }
+    // Whether a highlighted button is drawn darker (YES by default, as on the platform).
+    BOOL adjustsImageWhenHighlighted() const { return adjustsWhenHighlighted_; }
+    void setAdjustsImageWhenHighlighted(BOOL adjusts) { adjustsWhenHighlighted_ = adjusts; }
     std::string dumpDetail() const override;
+    void draw(cg::Context& context, CGRect bounds) const override;
 
 private:
     int type_ = UIButtonTypeCustom;
+    BOOL adjustsWhenHighlighted_ = YES;
     std::map<UIControlState, rt::Ref<UIImage>> backgrounds_;
     std::map<UIControlState, rt::Ref<UIImage>> images_;
     std::map<UIControlState, std::string> titles_;

@@ -1,7 +1,8 @@
 #pragma once
-// Decoded bitmaps. Pixels are kept premultiplied ARGB32 in native byte order (what cairo's
-// CAIRO_FORMAT_ARGB32 expects), one uint32_t per pixel, rows without padding.
+// Decoded pictures with the scale they are drawn at. The pixels are a shared, immutable
+// cg::Bitmap: images read from one unchanged file share one.
 
+#include "coregraphics/CGBitmap.h"
 #include "coregraphics/CGGeometry.h"
 #include "runtime/Runtime.h"
 
@@ -17,10 +18,11 @@ class UIImage : public rt::Object {
     RT_OBJECT(UIImage, rt::Object)
 public:
     UIImage() = default;
-    using Pixels = std::shared_ptr<const std::vector<uint32_t>>;
+    using Pixels = std::shared_ptr<const cg::Bitmap>;
     UIImage(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb, CGFloat scale, std::string source);
-    // Shares already decoded pixels: images read from one unchanged file share one buffer.
-    UIImage(int pixelWidth, int pixelHeight, Pixels argb, CGFloat scale, std::string source);
+    UIImage(cg::Bitmap bitmap, CGFloat scale, std::string source);
+    // Shares already decoded pixels.
+    UIImage(Pixels bitmap, CGFloat scale, std::string source);
 
     // Null when the file is missing or is not a PNG or JPEG image that decodes.
     static rt::Ref<UIImage> imageWithContentsOfFile(std::string_view devicePath);
@@ -31,15 +33,15 @@ public:
     // In points: pixels divided by the scale of the main screen at load time.
     CGSize size() const;
     CGFloat scale() const { return scale_; }
-    int pixelWidth() const { return width_; }
-    int pixelHeight() const { return height_; }
-    const std::vector<uint32_t>& pixels() const { return *pixels_; }
+    int pixelWidth() const { return pixels_->width; }
+    int pixelHeight() const { return pixels_->height; }
+    const std::vector<uint32_t>& pixels() const { return pixels_->pixels; }
+    const Pixels& bitmap() const { return pixels_; }
     // The device path it was read from, or "data".
     const std::string& source() const { return source_; }
 
 private:
-    int width_ = 0, height_ = 0;
-    Pixels pixels_;
+    Pixels pixels_ = std::make_shared<const cg::Bitmap>();
     CGFloat scale_ = 1;
     std::string source_;
 };

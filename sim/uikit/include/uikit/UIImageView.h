@@ -13,6 +13,7 @@ public:
     UIImage* image() const { return image_.get(); }
     void setImage(UIImage* image) { image_ = image; }
     std::string dumpDetail() const override;
+    void draw(cg::Context& context, CGRect bounds) const override;
 
 private:
     rt::Ref<UIImage> image_;

@@ -22,6 +22,7 @@ public:
     UIFont* font() const { return font_.get(); }
     void setFont(UIFont* f) { font_ = f; }
     std::string dumpDetail() const override;
+    void draw(cg::Context& context, CGRect bounds) const override;
 
 private:
     std::string text_;

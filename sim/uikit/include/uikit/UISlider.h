@@ -33,6 +33,7 @@ public:
     // The value a finger at x (in the slider's coordinates) selects.
     float valueForLocation(CGFloat x) const;
     std::string dumpDetail() const override;
+    void draw(cg::Context& context, CGRect bounds) const override;
 
 protected:
     void continueTracking(CGPoint location) override;

@@ -18,6 +18,9 @@
 class UIView;
 class UIWindow;
 class UIGestureRecognizer;
+namespace cg {
+class Context;
+}
 
 // Animation options, the platform's values.
 enum : unsigned {
@@ -93,6 +96,20 @@ public:
     void setBackgroundColor(UIColor* color);
     NSInteger tag() const { return tag_; }
     void setTag(NSInteger tag) { tag_ = tag; }
+    // Whether subviews are cut off at the bounds (scroll views are).
+    BOOL clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(BOOL clips) { clipsToBounds_ = clips; }
+    // A promise that the view's drawing covers its bounds with opaque colour, so what lies under it
+    // need not be drawn. Off unless a view says so.
+    BOOL isOpaque() const { return opaque_; }
+    void setOpaque(BOOL opaque) { opaque_ = opaque; }
+
+    // ---- Drawing ----
+    // Paints this view's own look into `context`, in its bounds coordinates, as it is at the
+    // clock's instant (`bounds` is the presentation bounds); the subviews are painted afterwards,
+    // over it. UIView paints its background colour; a class with a look of its own overrides this,
+    // painting what it holds and asking nobody else.
+    virtual void draw(cg::Context& context, CGRect bounds) const;
 
     // ---- Hierarchy ----
     UIView* superview() const { return superview_; }
@@ -173,6 +190,8 @@ protected:
     BOOL userInteractionEnabled_ = YES;
     rt::Ref<UIColor> backgroundColor_;
     NSInteger tag_ = 0;
+    BOOL clipsToBounds_ = NO;
+    BOOL opaque_ = NO;
 
 private:
     friend struct uikit::Transaction;

@@ -43,4 +43,9 @@ std::vector<UIWindow*> windowsOnScreen();
 UIWindow* keyWindow();
 // The view a touch at `screenPoint` goes to: hit-testing from the top window down; null if none.
 UIView* hitTestScreen(CGPoint screenPoint);
+// What the screen shows under every window: the system's own screen (SpringBoard installs its home
+// and lock screens here). It is drawn like a window below all others but is none: it is not among
+// the windows on screen and takes no touches. Held until replaced or the process resets.
+void setScreenBackdrop(UIView* view);
+UIView* screenBackdrop();
 }  // namespace uikit
