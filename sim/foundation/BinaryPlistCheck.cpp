@@ -1,4 +1,4 @@
-#include "PlistInternal.h"
+#include "foundation/PlistInternal.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "foundation/PropertyList.h"
-#include "PlistInternal.h"
+#include "foundation/PlistInternal.h"
 #include "foundation/Foundation.h"
 #include "platform/ReadFile.h"
 

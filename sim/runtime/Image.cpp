@@ -1,6 +1,6 @@
 #include "runtime/Image.h"
 #include "runtime/Send.h"
-#include "ImageState.h"
+#include "runtime/ImageState.h"
 
 #include <mutex>
 
