@@ -17,14 +17,29 @@ void DrawingCache::clear() {
     entries_.clear();
 }
 
-cairo_surface_t* DrawingCache::find(const std::string& key, const std::string& version, int width, int height) const {
+cairo_surface_t* DrawingCache::find(const std::string& key, const std::string& version, int width, int height) {
     auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
-    const Entry& e = it->second;
-    return e.version == version && e.width == width && e.height == height ? e.surface : nullptr;
+    Entry& e = it->second;
+    if (e.version != version || e.width != width || e.height != height) return nullptr;
+    e.frame = frame_;
+    return e.surface;
+}
+
+void DrawingCache::endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.frame != frame_) {
+            cairo_surface_destroy(it->second.surface);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
 }
 
 void DrawingCache::store(const std::string& key, Entry entry) {
+    entry.frame = frame_;
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         cairo_surface_destroy(it->second.surface);

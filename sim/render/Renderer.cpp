@@ -63,6 +63,7 @@ const cg::Bitmap& Renderer::draw(double pixelScale) {
         ctx.setColor({0, 0, 0, dim});
         ctx.paint();
     }
+    cache_.endFrame();
     return frame_;
 }
 

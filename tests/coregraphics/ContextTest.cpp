@@ -114,6 +114,29 @@ TEST(Context, AKeptPictureLooksAsDrawnDirectlyAndIsPaintedOnlyWhenItChanges) {
     EXPECT_EQ(cache.size(), 0u);
 }
 
+// Views come and go with every opening of a panel; a picture of one that is no longer drawn must
+// not outlive the frame after it, or a long live session grows without end.
+TEST(Context, AFrameKeepsOnlyThePicturesItDrew) {
+    cg::DrawingCache cache;
+    std::shared_ptr<int> held = std::make_shared<int>(0);
+    auto frame = [&](std::initializer_list<const char*> keys) {
+        cg::Bitmap b = white(24, 24);
+        {
+            cg::Context ctx(b, &cache);
+            for (const char* key : keys)
+                ctx.drawCached(key, "1", {{2, 2}, {8, 8}}, true, paintDisc, key == std::string("a") ? held : nullptr);
+        }
+        cache.endFrame();
+    };
+    frame({"a", "b"});
+    EXPECT_EQ(cache.size(), 2u);
+    frame({"b"});
+    EXPECT_EQ(cache.size(), 1u) << "a picture left out of a frame is dropped";
+    EXPECT_EQ(held.use_count(), 1) << "and so is what it kept alive";
+    frame({"b", "c"});
+    EXPECT_EQ(cache.size(), 2u);
+}
+
 TEST(Context, ImagesAreStretchedOverTheirRectangleWithOrWithoutACache) {
     auto image = std::make_shared<const cg::Bitmap>(2, 2, kRed);
     cg::DrawingCache cache;

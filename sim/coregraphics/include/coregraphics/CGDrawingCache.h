@@ -21,6 +21,10 @@ public:
 
     // Drops every picture and what the pictures hold.
     void clear();
+    // Ends a frame: drops the pictures that the frame did not draw. Views are made and released all
+    // the time (every opening of a panel builds new ones), so a picture kept past its last frame
+    // would only hold memory until the bound below is reached.
+    void endFrame();
     size_t size() const { return entries_.size(); }
 
 private:
@@ -30,13 +34,15 @@ private:
         int width = 0, height = 0;
         std::shared_ptr<const void> keep;
         cairo_surface_t* surface = nullptr;
+        unsigned frame = 0;
     };
     // The picture under `key` when it is of this version and size, else null.
-    cairo_surface_t* find(const std::string& key, const std::string& version, int width, int height) const;
+    cairo_surface_t* find(const std::string& key, const std::string& version, int width, int height);
     // Keeps `surface` (taking it over) under `key`, replacing an older picture there.
     void store(const std::string& key, Entry entry);
 
     std::unordered_map<std::string, Entry> entries_;
+    unsigned frame_ = 0;
 };
 
 }  // namespace cg
