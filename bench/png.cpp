@@ -2,10 +2,9 @@
 // platform's encoder, and with libpng's default adaptive filtering at zlib level 3 for reference,
 // so one run gives the ratio between the two.
 
-#include "activator/LAActivator.h"
+#include "OpenPanel.h"
+
 #include "coregraphics/CGPng.h"
-#include "device/Device.h"
-#include "platform/Clock.h"
 #include "render/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -17,20 +16,7 @@
 namespace {
 
 cg::Bitmap screenshotOfOpenPanel() {
-    device::TemporaryRoot root;
-    device::BootOptions o;
-    o.profile = "iPhone 5";
-    o.systemVersion = "6.0";
-    o.root = root.path();
-    for (const char* id : {"com.apple.mobilesafari", "com.apple.MobileSMS", "com.apple.mobilemail", "com.apple.Music",
-                           "com.apple.Maps", "com.apple.weather", "com.apple.mobilenotes", "com.apple.mobilecal",
-                           "com.apple.camera"})
-        o.apps.push_back({id, {}});
-    o.frontApp = "com.apple.mobilesafari";
-    o.nowPlaying = device::NowPlayingSpec{"com.apple.Music", std::string("Benchmark"), true, {}, true};
-    device::Device device(o);
-    LAActivator::sharedInstance()->sendEvent("rv.tandro");
-    platform::advance(1.5);
+    bench::OpenPanel booted(1.5);
     render::Renderer renderer;
     cg::Bitmap frame = renderer.draw();
     renderer.clearCaches();

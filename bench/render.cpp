@@ -3,42 +3,16 @@
 // and the fading dim). The screen is at full brightness; the backlight's dimming of a darker
 // screen, one more pass over every pixel, is measured apart.
 
-#include "activator/LAActivator.h"
-#include "device/Device.h"
-#include "platform/Clock.h"
+#include "OpenPanel.h"
+
 #include "render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-struct Booted {
-    std::unique_ptr<device::TemporaryRoot> root;
-    std::unique_ptr<device::Device> device;
-
-    Booted(double settle, float brightness) {
-        root = std::make_unique<device::TemporaryRoot>();
-        device::BootOptions o;
-        o.profile = "iPhone 5";
-        o.systemVersion = "6.0";
-        o.root = root->path();
-        for (const char* id : {"com.apple.mobilesafari", "com.apple.MobileSMS", "com.apple.mobilemail", "com.apple.Music",
-                               "com.apple.Maps", "com.apple.weather", "com.apple.mobilenotes", "com.apple.mobilecal",
-                               "com.apple.camera"})
-            o.apps.push_back({id, {}});
-        o.frontApp = "com.apple.mobilesafari";
-        o.nowPlaying = device::NowPlayingSpec{"com.apple.Music", std::string("Benchmark"), true, {}, true};
-        o.brightness = brightness;
-        device = std::make_unique<device::Device>(o);
-        LAActivator::sharedInstance()->sendEvent("rv.tandro");
-        platform::advance(settle);
-    }
-};
-
 void renderAt(benchmark::State& state, double settle, float brightness = 1) {
-    Booted booted(settle, brightness);
+    bench::OpenPanel booted(settle, brightness);
     render::Renderer renderer;
     int width = 0, height = 0;
     for (auto _ : state) {

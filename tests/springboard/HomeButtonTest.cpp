@@ -3,6 +3,7 @@
 // them sees the press, the tap or the hold.
 
 #include "Support.h"
+#include "support/OnScreen.h"
 
 #include "platform/Clock.h"
 #include "springboard/SBAppSwitcherController.h"
@@ -20,6 +21,9 @@ using springboard_test::hookAndEffects;
 using springboard_test::phoneOn;
 using springboard_test::Recorder;
 
+using test_support::centreOnScreen;
+using test_support::front;
+
 namespace {
 
 // Six apps, Safari in front: the bar shows the other five, four to a page on an iPhone.
@@ -34,15 +38,7 @@ class HomeButton : public springboard_test::SpringBoardTest {
 protected:
     static SpringBoard* board() { return SpringBoard::shared(); }
     static SBAppSwitcherController* switcher() { return SBAppSwitcherController::sharedInstance(); }
-    static std::string front() {
-        SBApplication* app = board()->frontApplication();
-        return app ? app->identifier() : std::string("home");
-    }
     static SBIconView* barIcon(const std::string& identifier) { return switcher()->iconViewForIdentifier(identifier); }
-    static CGPoint centreOnScreen(const UIView* v) {
-        CGRect r = v->presentationFrameOnScreen();
-        return {CGRectGetMidX(r), CGRectGetMidY(r)};
-    }
     // The apps whose icons a touch can reach in the bar now, left to right.
     static std::vector<std::string> appsUnderFingers() {
         std::vector<std::string> out;

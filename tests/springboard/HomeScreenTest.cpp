@@ -2,6 +2,7 @@
 // covers the home screen, each launching its app through SpringBoard's runtime when tapped.
 
 #include "Support.h"
+#include "support/OnScreen.h"
 
 #include <functional>
 
@@ -18,20 +19,15 @@ using springboard_test::hookAndEffects;
 using springboard_test::phoneOn;
 using springboard_test::Recorder;
 
+using test_support::centreOnScreen;
+using test_support::front;
+
 namespace {
 
 class HomeScreen : public springboard_test::SpringBoardTest {
 protected:
     static SpringBoard* board() { return SpringBoard::shared(); }
     static SBIconController* home() { return SBIconController::sharedInstance(); }
-    static std::string front() {
-        SBApplication* app = board()->frontApplication();
-        return app ? app->identifier() : std::string("home");
-    }
-    static CGPoint centreOnScreen(const UIView* v) {
-        CGRect r = v->presentationFrameOnScreen();
-        return {CGRectGetMidX(r), CGRectGetMidY(r)};
-    }
     // The app whose icon a finger at `p` would touch, or "" for none.
     static std::string appAt(CGPoint p) {
         auto* view = rt::cast<SBIconView>(uikit::hitTestScreen(p));

@@ -3,6 +3,7 @@
 // as they do on a device, whatever state the panel is in, on every system version.
 
 #include "support/SystemFixture.h"
+#include "support/OnScreen.h"
 
 #include "foundation/Foundation.h"
 #include "springboard/SBAppSwitcherController.h"
@@ -11,6 +12,9 @@
 #include "springboard/SpringBoard.h"
 #include "uikit/TouchInput.h"
 #include "uikit/UIKit.h"
+
+using test_support::centreOnScreen;
+using test_support::front;
 
 namespace {
 
@@ -29,14 +33,6 @@ protected:
     }
     static SpringBoard* board() { return SpringBoard::shared(); }
     static SBAppSwitcherController* switcher() { return SBAppSwitcherController::sharedInstance(); }
-    static std::string front() {
-        SBApplication* app = board()->frontApplication();
-        return app ? app->identifier() : std::string("home");
-    }
-    static CGPoint centreOnScreen(const UIView* v) {
-        CGRect r = v->presentationFrameOnScreen();
-        return {CGRectGetMidX(r), CGRectGetMidY(r)};
-    }
     static CGPoint barIcon(const std::string& identifier) {
         SBIconView* view = switcher()->iconViewForIdentifier(identifier);
         EXPECT_NE(view, nullptr) << identifier;

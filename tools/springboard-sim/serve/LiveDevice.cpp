@@ -82,7 +82,6 @@ void checkPlayable(const Command& c) {
 
 class LiveDevice::Observer : public SessionObserver {
 public:
-    explicit Observer(LiveDevice& live) : live_(live) {}
     void log(const std::string& line) override { lines_.push_back(line); }
     void expectation(const ExpectationRecord& r) override { last_ = r; }
 
@@ -90,7 +89,6 @@ public:
     std::optional<ExpectationRecord> takeExpectation() { return std::exchange(last_, std::nullopt); }
 
 private:
-    LiveDevice& live_;
     std::vector<std::string> lines_;
     std::optional<ExpectationRecord> last_;
 };
@@ -106,7 +104,7 @@ SessionOptions sessionOptions(const LiveOptions& live, SessionObserver* observer
 }  // namespace
 
 LiveDevice::LiveDevice(LiveOptions options)
-    : options_(std::move(options)), observer_(std::make_unique<Observer>(*this)),
+    : options_(std::move(options)), observer_(std::make_unique<Observer>()),
       session_(sessionOptions(options_, observer_.get())) {
     std::vector<Command> setup;
     int n = 0;
