@@ -5,6 +5,7 @@
 #include "serve/PageAssets.h"
 #include "serve/Serve.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -33,8 +34,10 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-// The page asks for a frame at most this often.
-constexpr auto kTick = std::chrono::microseconds(16667);
+// How often the clock catches up and a changed picture is sent: twice a display's rate, on fixed
+// deadlines, so that the time spent drawing does not stretch the period and a page still gets a
+// new picture for each of its 60 refreshes.
+constexpr auto kTick = std::chrono::microseconds(8333);
 // A request is a GET of a page file or an upgrade: headers only.
 constexpr size_t kMaxRequestBytes = 16 * 1024;
 // Pages open at once; the device is one, so a few are plenty.
@@ -199,7 +202,8 @@ private:
     }
 
     void tick() {
-        timer_.expires_after(kTick);
+        next_ = std::max(next_ + kTick, Clock::now());
+        timer_.expires_at(next_);
         timer_.async_wait([this](beast::error_code ec) {
             if (ec) return;
             catchUp();
@@ -243,6 +247,7 @@ private:
     asio::signal_set signals_;
     unsigned port_ = 0;
     Clock::time_point last_;
+    Clock::time_point next_ = Clock::now();
     std::set<std::shared_ptr<Connection>> connections_;
     // Last, so it stops first: no frame is handed over to a server being taken apart.
     FrameEncoder encoder_;
