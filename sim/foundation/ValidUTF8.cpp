@@ -1,4 +1,4 @@
-#include "foundation/PlistInternal.h"
+#include "foundation/ValidUTF8.h"
 
 namespace foundation::detail {
 

@@ -1,6 +1,7 @@
 #include "TestReport.h"
 
 #include "JsonText.h"
+#include "foundation/ValidUTF8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,52 +28,9 @@ std::string fixed(double v, int digits) {
 constexpr size_t kLogLimit = 1 << 20;
 
 std::string attr(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + xmlText(value, true) + "\"";
-}
-
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// The next UTF-8 character at `i`, advancing past it; -1 (one byte consumed) for a malformed,
-// overlong or surrogate sequence.
-long nextCodePoint(std::string_view s, size_t& i) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) + 1 > s.size()) {
-        ++i;
-        return -1;
-    }
-    unsigned long cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return -1;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return -1;
-    }
-    i += size_t(extra) + 1;
-    return long(cp);
+    std::string out = " ";
+    out.append(name).append("=\"").append(xmlText(value, true)).append("\"");
+    return out;
 }
 
 }  // namespace
@@ -231,12 +189,14 @@ void TapReport::finished(const TestCase& c, const TestResult& r) {
 
 // ---- JUnit XML ----
 
-std::string xmlText(std::string_view text, bool attribute) {
+std::string xmlText(std::string_view raw, bool attribute) {
+    // Malformed bytes become U+FFFD first, so what is left to check goes byte by byte.
+    std::string text = foundation::detail::validUTF8(raw);
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        long cp = nextCodePoint(text, i);
-        switch (cp) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
         case '>': out += "&gt;"; continue;
@@ -246,16 +206,24 @@ std::string xmlText(std::string_view text, bool attribute) {
         case '\r': out += "&#13;"; continue;
         case '\n':
         case '\t':
-            if (attribute) {
-                out += cp == '\n' ? "&#10;" : "&#9;";
-                continue;
-            }
-            out += char(cp);
+            if (attribute)
+                out += c == '\n' ? "&#10;" : "&#9;";
+            else
+                out += c;
             continue;
         default: break;
         }
-        bool allowed = cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF;
-        appendUtf8(out, allowed ? unsigned(cp) : 0xFFFD);
+        // XML 1.0 has no place for the other control characters, nor for U+FFFE and U+FFFF
+        // (EF BF BE, EF BF BF), even as references.
+        bool control = static_cast<unsigned char>(c) < 0x20;
+        bool nonCharacter = text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
+                            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+        if (control || nonCharacter) {
+            out += "\xEF\xBF\xBD";
+            if (nonCharacter) i += 2;
+            continue;
+        }
+        out += c;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // Pieces of the property-list reader shared between its files.
 
 #include "foundation/PropertyList.h"
+#include "foundation/ValidUTF8.h"
 
 #include <cstdint>
 #include <span>
@@ -22,11 +23,6 @@ std::string checkBinaryPlist(std::span<const uint8_t> bytes, const PlistLimits& 
 // Checks an XML property list's nesting depth and element count by a scan that does not build
 // anything. Empty on success, else the reason.
 std::string checkXMLPlist(std::span<const uint8_t> bytes, const PlistLimits& limits);
-
-// The text with every byte that does not begin a well-formed UTF-8 sequence replaced by U+FFFD.
-// Strings leave the reader as UTF-8, as the writers (and anything else taking an NSString as text)
-// expect: libplist's binary writer, for one, turns malformed UTF-8 into a file it cannot read back.
-std::string validUTF8(std::string_view bytes);
 
 // Parses the old text format into Foundation objects: dictionaries, arrays, strings and data.
 rt::Ref<rt::Object> parseOpenStep(std::span<const uint8_t> bytes, const PlistLimits& limits,
