@@ -332,9 +332,9 @@ std::optional<Picture> LiveDevice::picture(bool force) {
     if (!mayHaveChanged) return std::nullopt;
     dirty_ = false;
     lastFrameTime_ = now;
-    cg::Bitmap image = session_.screenshot(0);
-    if (!force && image.pixels == lastPixels_) return std::nullopt;
-    lastPixels_ = image.pixels;
+    auto image = std::make_shared<const cg::Bitmap>(session_.screenshot(0));
+    if (!force && lastImage_ && image->pixels == lastImage_->pixels) return std::nullopt;
+    lastImage_ = image;
     return Picture{now, std::move(image)};
 }
 
@@ -344,7 +344,9 @@ std::optional<Frame> LiveDevice::frame(bool force) {
     return encodeFrame(*p);
 }
 
-Frame encodeFrame(const Picture& p) { return Frame{p.time, p.image.width, p.image.height, cg::encodePng(p.image)}; }
+Frame encodeFrame(const Picture& p) {
+    return Frame{p.time, p.image->width, p.image->height, cg::encodePng(*p.image)};
+}
 
 std::vector<std::string> LiveDevice::takeBroadcasts() {
     std::vector<std::string> out(broadcasts_.begin(), broadcasts_.end());

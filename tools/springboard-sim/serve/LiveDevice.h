@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +30,11 @@ constexpr size_t kMaxFrameBytes = 1024 * 1024;
 // Setup lines a boot message may carry.
 constexpr size_t kMaxSetupLines = 200;
 
-// The screen at an instant, drawn and not yet encoded.
+// The screen at an instant, drawn and not yet encoded. The pixels are shared, read-only, with
+// the device, which compares the next picture against them.
 struct Picture {
     double time = 0;
-    cg::Bitmap image;
+    std::shared_ptr<const cg::Bitmap> image;
 };
 
 // One picture of the screen as the page gets it.
@@ -98,7 +100,7 @@ private:
     int waitLine_ = 0;
     bool dirty_ = true;          // something was done since the last frame
     double lastFrameTime_ = -1;
-    std::vector<uint32_t> lastPixels_;
+    std::shared_ptr<const cg::Bitmap> lastImage_;
     std::vector<std::string> setupLines_;  // of the running boot, as the page's setup panel shows them
     std::deque<std::string> broadcasts_;
 };
