@@ -22,14 +22,34 @@ const line = (text) => page.evaluate((t) => live.request({ type: 'line', text: t
 
 // 1. Frames a second at device pixels while the panel opens at a tenth of its speed: every
 //    frame differs from the one before, so each tick is a frame if the pipeline keeps up.
+//    Besides the frames drawn, count the display's refreshes and those that had a new frame to
+//    show, and time the browser's decoding of each frame.
+await page.evaluate(() => {
+  window.measured = { refreshes: 0, fresh: 0, seen: 0, decodes: [] };
+  const refresh = () => {
+    measured.refreshes++;
+    if (live.stats.frames !== measured.seen) { measured.fresh++; measured.seen = live.stats.frames; }
+    requestAnimationFrame(refresh);
+  };
+  requestAnimationFrame(refresh);
+  const decode = window.createImageBitmap;
+  window.createImageBitmap = async (...args) => {
+    const t = performance.now();
+    const bitmap = await decode(...args);
+    measured.decodes.push(performance.now() - t);
+    return bitmap;
+  };
+});
+const counts = () => page.evaluate(() => [live.stats.frames, measured.refreshes, measured.fresh]);
 await page.evaluate(() => live.request({ type: 'clock', speed: 0.1 }));
-const fps = [];
+const fps = [], fresh = [];
 for (let run = 0; run < 3; run++) {
   await line('activate');
-  const start = await page.evaluate(() => live.stats.frames);
+  const start = await counts();
   await page.waitForTimeout(3000);
-  const end = await page.evaluate(() => live.stats.frames);
-  fps.push((end - start) / 3);
+  const end = await counts();
+  fps.push((end[0] - start[0]) / 3);
+  fresh.push(`${end[2] - start[2]}/${end[1] - start[1]}`);
   await page.evaluate(() => live.request({ type: 'clock', speed: 1 }));
   await page.waitForTimeout(1500);
   await line('deactivate');
@@ -38,7 +58,10 @@ for (let run = 0; run < 3; run++) {
 }
 await page.evaluate(() => live.request({ type: 'clock', speed: 1 }));
 const size = await page.evaluate(() => [live.screenCanvas.width, live.screenCanvas.height]);
-console.log(`frames per second, panel opening, ${size[0]}x${size[1]}: ${fps.map((f) => f.toFixed(1)).join(', ')}`);
+const decodes = await page.evaluate(() => measured.decodes);
+console.log(`frames drawn per second, panel opening, ${size[0]}x${size[1]}: ${fps.map((f) => f.toFixed(1)).join(', ')}`);
+console.log(`display refreshes with a new frame: ${fresh.join(', ')}; decoding a frame: median ` +
+  `${median(decodes).toFixed(1)} ms over ${decodes.length}`);
 
 // 2. Input to the frame that shows it: with the panel open and settled nothing is sent, so the
 //    first frame after a finger moves on the column is the one that shows the move.

@@ -17,8 +17,6 @@ const live = (() => {
   const pending = new Map();
   let nextId = 1;
   let ws = null;
-  let drawing = Promise.resolve();
-  let newestFrame = 0;
 
   function on(type, fn) { (listeners[type] = listeners[type] || []).push(fn); }
   function emit(type, msg) { for (const fn of listeners[type] || []) fn(msg); }
@@ -87,33 +85,53 @@ const live = (() => {
     }
   }
 
+  // Frames are decoded one at a time, and each decoded one is drawn. Of those that arrive during a
+  // decode only the newest waits for the next: decoding a frame that is already old would only
+  // delay the current one, so a busy browser shows fewer frames, never older ones.
+  let waitingFrame = null;
+  let decoding = false;
+
   function frame(buffer) {
-    const time = new DataView(buffer, 0, 8).getFloat64(0, true);
-    const blob = new Blob([new Uint8Array(buffer, 8)], { type: 'image/png' });
-    const serial = ++newestFrame;
-    drawing = drawing.then(() => createImageBitmap(blob)).then((bitmap) => {
-      // A frame that a newer one overtook while decoding is dropped.
-      if (serial === newestFrame) {
-        if (screenCanvas.width !== bitmap.width || screenCanvas.height !== bitmap.height) {
-          screenCanvas.width = overlay.width = bitmap.width;
-          screenCanvas.height = overlay.height = bitmap.height;
-        }
-        ctx.drawImage(bitmap, 0, 0);
-        state.frameTime = time;
-        state.statusAt = performance.now();
-        const now = performance.now();
-        if (!stats.frames) stats.firstFrameAt = now;
-        stats.frames++;
-        stats.lastFrameAt = now;
-        if (stats.inputSentAt) {
-          stats.latencies.push(now - stats.inputSentAt);
-          if (stats.latencies.length > 1000) stats.latencies.shift();
-          stats.inputSentAt = 0;
-        }
-        emit('frame', { time });
+    waitingFrame = buffer;
+    if (!decoding) decodeNext();
+  }
+
+  async function decodeNext() {
+    decoding = true;
+    while (waitingFrame) {
+      const buffer = waitingFrame;
+      waitingFrame = null;
+      const time = new DataView(buffer, 0, 8).getFloat64(0, true);
+      let bitmap;
+      try {
+        bitmap = await createImageBitmap(new Blob([new Uint8Array(buffer, 8)], { type: 'image/png' }));
+      } catch {
+        continue;
       }
+      show(bitmap, time);
       bitmap.close();
-    }).catch(() => {});
+    }
+    decoding = false;
+  }
+
+  function show(bitmap, time) {
+    if (screenCanvas.width !== bitmap.width || screenCanvas.height !== bitmap.height) {
+      screenCanvas.width = overlay.width = bitmap.width;
+      screenCanvas.height = overlay.height = bitmap.height;
+    }
+    ctx.drawImage(bitmap, 0, 0);
+    state.frameTime = time;
+    const now = performance.now();
+    state.statusAt = now;
+    if (!stats.frames) stats.firstFrameAt = now;
+    stats.frames++;
+    stats.lastFrameAt = now;
+    if (stats.inputSentAt) {
+      stats.latencies.push(now - stats.inputSentAt);
+      if (stats.latencies.length > 1000) stats.latencies.shift();
+      stats.inputSentAt = 0;
+    }
+    emit('frame', { time });
   }
 
   // The clock shown runs between frames at the device's speed.
