@@ -289,3 +289,56 @@ test('the home button: a press goes home, a double press is recorded as one', as
   assert.deepEqual(text.split('\n').filter((l) => l.startsWith('home')), ['home', 'home double']);
   await page.close();
 });
+
+test('a scenario played in the page marks each expectation as `run` finds it', async () => {
+  const page = await openPage(browser.context, server.url);
+  // Real time between the lines and in the page's round trips must not reach the device: the
+  // expectations hold only at `run`'s exact instants, and one is meant to fail.
+  const scenario = [
+    'apps com.apple.mobilesafari com.apple.MobileSMS com.apple.Maps',
+    'front com.apple.mobilesafari',
+    'activate',
+    'wait 0.2',
+    'expect time == 0.2',
+    'expect controller.animating == true',
+    'wait 1.3',
+    'expect controller.open == true',
+    'expect device.profile == "iPad 2"',
+  ].join('\n') + '\n';
+  const dir = tempDir();
+  const file = path.join(dir, 'played.scn');
+  writeFileSync(file, scenario);
+  await page.evaluate(() => { document.querySelector('#play').closest('details').open = true; });
+  await page.setInputFiles('#scn-file', file);
+  await page.click('#play');
+  await page.waitForFunction(() => !document.querySelector('#play').classList.contains('on'), null, { timeout: 15000 });
+  const marks = await page.$$eval('#play-lines li', (items) => items.map((li) => li.className.trim()));
+  assert.deepEqual(marks.slice(4, 9), ['pass', 'pass', '', 'pass', 'fail'], JSON.stringify(marks));
+  const found = await page.$eval('#play-lines li:nth-child(9)', (li) => li.getAttribute('data-found'));
+  assert.equal(found, 'found "iPhone 5"', 'a file without a device line plays on the default device, as `run` does');
+  const status = await page.evaluate(() => live.request({ type: 'status' }));
+  assert.equal(status.playback, false, 'the clock runs freely again after the last line');
+  await page.close();
+});
+
+test('a recorded GIF downloads and shows the screen at one pixel per point', async () => {
+  const page = await freshPage([apps, 'front none']);
+  await page.click('#gif-toggle');
+  await page.click('#btn-activate');
+  await page.waitForTimeout(1200);
+  const download = page.waitForEvent('download');
+  await page.click('#gif-toggle');
+  const file = path.join(tempDir(), 'session.gif');
+  await (await download).saveAs(file);
+  const bytes = readFileSync(file);
+  assert.equal(bytes.subarray(0, 6).toString('latin1'), 'GIF89a');
+  assert.deepEqual([bytes.readUInt16LE(6), bytes.readUInt16LE(8)], [320, 568]);
+  assert.equal(bytes[bytes.length - 1], 0x3b, 'the GIF is complete');
+  const size = await page.evaluate(async (b64) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([data], { type: 'image/gif' }));
+    return [bitmap.width, bitmap.height];
+  }, bytes.toString('base64'));
+  assert.deepEqual(size, [320, 568], 'chromium decodes it');
+  await page.close();
+});

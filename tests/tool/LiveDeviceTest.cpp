@@ -8,7 +8,12 @@
 #include "serve/LiveDevice.h"
 #include "serve/Serve.h"
 
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -213,8 +218,8 @@ TEST(LiveDevice, FramesOnlyWhileThePictureChanges) {
     EXPECT_TRUE(live.frame(true)) << "a page that joins gets the picture anyway";
 }
 
-// A reboot takes the page's device, version and setup; one that cannot boot leaves the device
-// that ran.
+// A reboot takes the page's device, version and setup; one that cannot be made leaves the device
+// that ran as it was.
 TEST(LiveDevice, RebootsIntoTheChosenDeviceOrKeepsTheOneItHad) {
     LiveDevice live({});
     Json s = boot(live, {kApps, "front com.apple.Music", "torch none", "brightness 0.4"});
@@ -229,12 +234,24 @@ TEST(LiveDevice, RebootsIntoTheChosenDeviceOrKeepsTheOneItHad) {
     EXPECT_EQ(ipad["ios"], "5.1");
     EXPECT_EQ(ipad["screen"]["width"], 768);
 
-    Json bad = reply(live, R"({"type":"boot","device":"iPhone 5","ios":"6.0","setup":["front com.apple.Nowhere"]})");
-    EXPECT_EQ(bad["type"], "error");
-    Json still = reply(live, R"({"type":"status"})");
-    EXPECT_EQ(still["device"], "iPad 2");
-    EXPECT_TRUE(live.session().booted());
+    // Refused before anything is touched: the device goes on where it was, its clock and its
+    // transcript included.
     EXPECT_EQ(line(live, "activate")["type"], "done");
+    live.elapse(0.3);
+    Json before = dump(live);
+    std::string transcript = reply(live, R"({"type":"transcript"})")["text"];
+    for (const char* refused : {
+             R"({"type":"boot","device":"iPhone 5","ios":"6.0","setup":["front com.apple.Nowhere"]})",
+             R"({"type":"boot","device":"Toaster","ios":"6.0","setup":[]})",
+             R"({"type":"boot","device":"iPhone 5","ios":"6.0\nactivate","setup":[]})",
+             R"({"type":"boot","device":"iPhone 5","ios":"6.0","setup":["name com.apple.Maps \"Map\nscreenshot x.png\""]})",
+             R"({"type":"boot","device":"iPhone 5","ios":"6.0","setup":["device \"iPad 2\""]})",
+         }) {
+        EXPECT_EQ(reply(live, refused)["type"], "error") << refused;
+        EXPECT_EQ(dump(live), before) << refused;
+        EXPECT_EQ(reply(live, R"({"type":"transcript"})")["text"], transcript) << refused;
+    }
+    EXPECT_EQ(reply(live, R"({"type":"status"})")["device"], "iPad 2");
 }
 
 // A played `expect` reports whether it held and what was found.
@@ -246,6 +263,124 @@ TEST(LiveDevice, PlayedExpectationsReportTheirOutcome) {
     EXPECT_EQ(fail["expect"]["passed"], false);
     EXPECT_EQ(fail["expect"]["found"], "\"iPhone 5\"");
     EXPECT_EQ(line(live, "# a comment")["type"], "done");
+}
+
+// A scenario played in the page comes out as `run` plays it: the clock is held between its lines,
+// however long the page takes to send the next, and each `wait` ends on `run`'s instant, however
+// the live clock stepped through it. The expectations are made to hold only at exact instants.
+TEST(LiveDevice, APlayedScenarioRunsOnTheInstantsOfRun) {
+    const char* const scenarios[] = {
+        // Names its device; a launch while the panel closes leaves the closing's end where it was.
+        "device \"iPhone 5\" ios 6.0\n"
+        "apps com.apple.mobilesafari com.apple.MobileSMS com.apple.mobilemail com.apple.Maps\n"
+        "front com.apple.mobilesafari\n"
+        "\n"
+        "activate\n"
+        "wait 0.2\n"
+        "expect time == 0.2\n"
+        "expect controller.animating == true\n"
+        "wait 1.3\n"
+        "expect controller.open == true\n"
+        "activate\n"
+        "wait 0.1\n"
+        "tap icon:2\n"
+        "expect springboard.front == com.apple.Maps\n"
+        "expect controller.animating == true\n"
+        "wait 0.35\n"
+        "expect time == 2\n",
+        // Names none, so it boots `run`'s default device whatever the page ran before.
+        "apps com.apple.mobilesafari com.apple.MobileSMS com.apple.Music\n"
+        "front none\n"
+        "activate\n"
+        "wait 1.5\n"
+        "hold date 1.0\n"
+        "wait 0.2\n"
+        "expect springboard.running == []\n"
+        "expect time == 2.7\n",
+    };
+    for (const char* text : scenarios) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+
+        Json played;
+        std::vector<bool> outcomes;
+        {
+            LiveDevice live({.device = "iPad 2", .ios = "5.1", .root = std::nullopt});
+            live.elapse(0.4);
+            size_t i = 0;
+            std::vector<std::string> setup;
+            for (; i < lines.size() && !lines[i].empty() && lines[i] != "activate"; ++i) setup.push_back(lines[i]);
+            Json booted = reply(live, Json{{"type", "boot"}, {"setup", setup}, {"playback", true}}.dump());
+            ASSERT_EQ(booted["type"], "status") << booted;
+            EXPECT_EQ(booted["playback"], true);
+            for (; i < lines.size(); ++i) {
+                live.elapse(0.037);  // the page's round trip: the held clock does not see it
+                Json r = reply(live, Json{{"type", "line"}, {"text", lines[i]}, {"line", i + 1}}.dump());
+                ASSERT_EQ(r["type"], "done") << r;
+                if (r.contains("expect")) outcomes.push_back(r["expect"]["passed"].get<bool>());
+                if (!r.value("waiting", false)) continue;
+                bool waited = false;
+                for (int step = 0; step < 1000 && !waited; ++step) {
+                    if (step % 7 == 3) reply(live, R"({"type":"step"})");
+                    else live.elapse(0.0171);
+                    for (const Json& b : broadcasts(live)) waited = waited || (b["type"] == "waited" && b["line"] == i + 1);
+                }
+                ASSERT_TRUE(waited);
+            }
+            played = dump(live);
+        }
+        EXPECT_EQ(outcomes, std::vector<bool>(outcomes.size(), true));
+
+        tooltest::Scratch scratch;
+        sim::SessionOptions o;
+        o.outDir = scratch.path;
+        sim::Session run(o);
+        run.play(sim::parseScenario(text, "played.scn"));
+        EXPECT_EQ(Json::parse(sim::json::write(run.dump(), 0)), played);
+    }
+}
+
+// A person taking over (a touch, a button) ends the playback, and the clock runs freely again.
+TEST(LiveDevice, TouchingThePlayedDeviceEndsThePlayback) {
+    LiveDevice live({});
+    ASSERT_EQ(reply(live, R"({"type":"boot","setup":["front none"],"playback":true})")["playback"], true);
+    double t0 = live.session().now();
+    live.elapse(0.5);
+    EXPECT_EQ(live.session().now(), t0) << "held between played lines";
+    EXPECT_EQ(reply(live, R"({"type":"line","text":"wait 5","line":2})")["waiting"], true);
+    EXPECT_EQ(reply(live, R"({"type":"line","text":"lock","line":3})")["type"], "error") << "the wait runs first";
+    broadcasts(live);
+    EXPECT_EQ(line(live, "lock")["type"], "done");
+    std::vector<Json> said = broadcasts(live);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const Json& b) {
+        return b["type"] == "waited" && b["line"] == 2 && b["dropped"] == true;
+    })) << "the page's playback hears that its wait is over";
+    EXPECT_EQ(reply(live, R"({"type":"status"})")["playback"], false);
+    t0 = live.session().now();
+    live.elapse(0.5);
+    EXPECT_NEAR(live.session().now() - t0, 0.5, 1e-6);
+}
+
+// Something in the device throws while the live clock runs it (a fault in the library under test,
+// say): the page hears of it, the clock stops there to be looked at, and the device still answers.
+TEST(LiveDevice, AFaultInTheDeviceStopsTheClockNotTheServer) {
+    LiveDevice live({});
+    broadcasts(live);
+    platform::schedule(0.1, [] { throw std::out_of_range("index 7 beyond bounds [0 .. 2]"); });
+    live.elapse(0.5);
+    std::vector<Json> said = broadcasts(live);
+    auto error = std::find_if(said.begin(), said.end(), [](const Json& b) { return b["type"] == "error"; });
+    ASSERT_NE(error, said.end());
+    EXPECT_NE((*error)["message"].get<std::string>().find("index 7 beyond bounds"), std::string::npos) << *error;
+    Json status = reply(live, R"({"type":"status"})");
+    EXPECT_EQ(status["paused"], true);
+    EXPECT_NEAR(status["time"].get<double>(), 0.1, 1e-6) << "stopped where it failed";
+    EXPECT_EQ(line(live, "activate")["type"], "done");
+    reply(live, R"({"type":"clock","paused":false})");
+    live.elapse(1.5);
+    EXPECT_EQ(dump(live)["controller"]["open"], true);
 }
 
 // DNS rebinding: only the server's own names reach it.

@@ -3,9 +3,25 @@
 // a screen recording is for watching, and a fixed palette keeps frames from flickering.
 'use strict';
 
+// One frame of the canvas, reduced at once to palette indices: a quarter of its pixels' bytes
+// (less on a high-density screen), so a long recording does not hold every full picture.
+function gifFrame(canvas, screenScale, time) {
+  const scale = Math.max(1, Math.round(screenScale));
+  const w = Math.floor(canvas.width / scale), h = Math.floor(canvas.height / scale);
+  const src = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const stride = canvas.width * 4;
+  const indices = new Uint8Array(w * h);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const o = y * scale * stride + x * scale * 4;
+      indices[y * w + x] = Math.round(src[o] / 51) * 42 + Math.round(src[o + 1] / 42.5) * 6 + Math.round(src[o + 2] / 51);
+    }
+  }
+  return { time, w, h, indices };
+}
+
 function encodeGif(frames, endTime) {
-  const scale = Math.max(1, Math.round(live.state.status.screen.scale));
-  const w = Math.floor(frames[0].pixels.width / scale), h = Math.floor(frames[0].pixels.height / scale);
+  const { w, h } = frames[0];
   const out = [];
   const byte = (b) => out.push(b & 255);
   const word = (v) => { byte(v); byte(v >> 8); };
@@ -25,15 +41,7 @@ function encodeGif(frames, endTime) {
     const delay = Math.max(2, Math.round((next - f.time) * 100));
     byte(0x21); byte(0xf9); byte(4); byte(0); word(Math.min(delay, 65535)); byte(0); byte(0);
     byte(0x2c); word(0); word(0); word(w); word(h); byte(0);
-    const src = f.pixels.data, stride = f.pixels.width * 4;
-    const indices = new Uint8Array(w * h);
-    for (let y = 0; y < h; y++) {
-      for (let x = 0; x < w; x++) {
-        const o = y * scale * stride + x * scale * 4;
-        indices[y * w + x] = Math.round(src[o] / 51) * 42 + Math.round(src[o + 1] / 42.5) * 6 + Math.round(src[o + 2] / 51);
-      }
-    }
-    lzw(indices, 8, out);
+    lzw(f.indices, 8, out);
   });
   byte(0x3b);
   return new Uint8Array(out);

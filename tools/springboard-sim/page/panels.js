@@ -5,7 +5,6 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const { request, say } = live;
-  const versions = ['5.0', '5.0.1', '5.1', '5.1.1', '6.0', '6.0.1', '6.1', '6.1.2', '6.1.3'];
   // Setup lines that the device panel's own controls stand for.
   const controlled = /^(orientation-lock|brightness|torch)\b/;
 
@@ -14,7 +13,7 @@
   async function line(text) {
     const reply = await request({ type: 'line', text });
     if (reply.type !== 'error') say('');
-    afterAction();
+    afterAction(reply);
     return reply;
   }
 
@@ -58,7 +57,6 @@
     }
     pressTimer = setTimeout(() => { pressTimer = 0; line('home'); }, 330);
   });
-  live.on('status', (s) => home.classList.toggle('hidden', !s.home));
 
   // --- the device and its setup ----------------------------------------------------------------
 
@@ -69,9 +67,8 @@
     shownSetup = key;
     const profile = $('profile');
     profile.replaceChildren(...s.profiles.map((p) => new Option(p, p, false, p === s.device)));
-    const ios = $('ios');
-    const list = versions.includes(s.ios) ? versions : [...versions, s.ios];
-    ios.replaceChildren(...list.map((v) => new Option(v, v, false, v === s.ios)));
+    $('ios').value = s.ios;
+    suggestVersions();
     const lines = s.setup.filter((l) => !controlled.test(l));
     $('setup').value = lines.join('\n');
     const find = (re) => s.setup.map((l) => re.exec(l)).filter(Boolean).pop();
@@ -87,6 +84,14 @@
       playing ? a === playing[1] : a === 'com.apple.Music')));
   });
 
+  // Any version can be typed; those the chosen profile ran are suggested.
+  function suggestVersions() {
+    const s = live.state.status;
+    const ran = (s && s.versions && s.versions[$('profile').value]) || [];
+    $('ios-versions').replaceChildren(...ran.map((v) => new Option(v, v)));
+  }
+  $('profile').addEventListener('change', suggestVersions);
+
   function setupLines() {
     const lines = $('setup').value.split('\n').map((l) => l.trim()).filter((l) => l && !controlled.test(l));
     lines.push(`orientation-lock ${$('orientation-lock').checked ? 'on' : 'off'}`);
@@ -95,13 +100,13 @@
     return lines;
   }
 
-  async function reboot(device, ios, setup) {
-    const reply = await request({ type: 'boot', device, ios, setup });
+  async function reboot(message) {
+    const reply = await request({ type: 'boot', ...message });
     if (reply.type !== 'error') say('');
-    afterAction();
+    afterAction(reply);
     return reply;
   }
-  const rebootHere = () => reboot($('profile').value, $('ios').value, setupLines());
+  const rebootHere = () => reboot({ device: $('profile').value, ios: $('ios').value.trim(), setup: setupLines() });
   $('reboot').addEventListener('click', rebootHere);
   for (const id of ['orientation-lock', 'brightness', 'torch']) $(id).addEventListener('change', rebootHere);
 
@@ -115,33 +120,52 @@
     live.screenCanvas.toBlob((blob) => download(blob, 'screen.png'), 'image/png'));
 
   // A GIF of the frames drawn while recording, each shown for the virtual time until the next.
-  let gifFrames = null;
+  // Frames are reduced to the GIF's palette as they come, at most one per 1/50 virtual second (the
+  // finest delay a GIF plays), and the recording stops, saying so, when it holds 128 MiB.
+  const gifBudget = 128 << 20;
+  let gif = null;
   live.on('frame', ({ time }) => {
-    if (!gifFrames || gifFrames.length >= 600) return;
-    const c = live.screenCanvas;
-    gifFrames.push({ time, pixels: c.getContext('2d').getImageData(0, 0, c.width, c.height) });
+    if (!gif || gif.end !== null) return;
+    const last = gif.frames[gif.frames.length - 1];
+    if (last && time < last.time) {
+      gif.end = last.time + 0.5;
+      return say('the device rebooted, which ends the GIF: stop the recording to download it');
+    }
+    const frame = gifFrame(live.screenCanvas, live.state.status.screen.scale, time);
+    // Frames closer than a GIF can show take one slot, which ends with the newest picture.
+    if (last && time - last.time < 0.02) {
+      last.indices = frame.indices;
+      return;
+    }
+    if (gif.bytes + frame.indices.length > gifBudget) {
+      gif.end = time;
+      return say('the GIF is as long as it gets: stop the recording to download it');
+    }
+    gif.frames.push(frame);
+    gif.bytes += frame.indices.length;
   });
   $('gif-toggle').addEventListener('click', () => {
     const button = $('gif-toggle');
-    if (!gifFrames) {
-      gifFrames = [];
+    if (!gif) {
+      gif = { frames: [], bytes: 0, end: null };
       button.textContent = 'Stop and download GIF';
       button.classList.add('on');
       return;
     }
-    const frames = gifFrames;
-    gifFrames = null;
+    const { frames, end } = gif;
+    gif = null;
     button.textContent = 'Record GIF';
     button.classList.remove('on');
     if (!frames.length) return say('no frame changed while recording');
-    download(new Blob([encodeGif(frames, live.state.frameTime)], { type: 'image/gif' }), 'session.gif');
+    say('');
+    download(new Blob([encodeGif(frames, end !== null ? end : live.state.frameTime)], { type: 'image/gif' }), 'session.gif');
   });
 
   // --- playback --------------------------------------------------------------------------------
 
   const playback = { lines: [], next: 0, booted: false, running: false };
   const waited = new Map();
-  live.on('waited', (m) => { const r = waited.get(m.line); if (r) { waited.delete(m.line); r(); } });
+  live.on('waited', (m) => { const r = waited.get(m.line); if (r) { waited.delete(m.line); r(!m.dropped); } });
 
   $('scn-file').addEventListener('change', async () => {
     const file = $('scn-file').files[0];
@@ -174,24 +198,18 @@
     li.scrollIntoView({ block: 'nearest' });
   }
 
-  // The setup lines at the top become one boot, as `run` does.
+  // The setup lines at the top become one boot, as `run` does: the same default device when they
+  // name none, and the clock held between the lines that follow, so they run at `run`'s instants.
   async function bootScenario() {
-    let device = live.state.status.device, ios = live.state.status.ios;
     const setup = [];
     let i = 0;
     for (; i < playback.lines.length; i++) {
       const l = playback.lines[i];
       if (isComment(l)) continue;
       if (!setupWord.test(l)) break;
-      const d = /^\s*device\s+("([^"]*)"|\S+)(\s+ios\s+("([^"]*)"|\S+))?/.exec(l);
-      if (d) {
-        device = d[2] !== undefined ? d[2] : d[1];
-        if (d[3]) ios = d[5] !== undefined ? d[5] : d[4];
-      } else {
-        setup.push(l.trim());
-      }
+      setup.push(l.trim());
     }
-    const reply = await reboot(device, ios, setup);
+    const reply = await reboot({ setup, playback: true });
     for (let j = 0; j < i; j++) if (!isComment(playback.lines[j])) mark(j, reply.type === 'error' ? 'error' : 'pass',
       'data-error', reply.message || '');
     playback.next = i;
@@ -199,32 +217,44 @@
     return reply.type !== 'error';
   }
 
+  // The playback ends with the file or at a line that cannot run; the clock runs freely again.
+  function endPlayback() { request({ type: 'clock', playback: false }); }
+
   async function stepLine() {
     if (!playback.booted && !(await bootScenario())) return false;
     while (playback.next < playback.lines.length && isComment(playback.lines[playback.next])) playback.next++;
-    if (playback.next >= playback.lines.length) return false;
+    if (playback.next >= playback.lines.length) {
+      endPlayback();
+      return false;
+    }
     const i = playback.next++;
     mark(i, 'current');
     const reply = await request({ type: 'line', text: playback.lines[i], line: i + 1 });
     if (reply.type === 'error') {
       mark(i, 'error', 'data-error', reply.message);
+      endPlayback();
       return false;
     }
-    if (reply.waiting) await new Promise((resolve) => waited.set(i + 1, resolve));
+    if (reply.waiting && !(await new Promise((resolve) => waited.set(i + 1, resolve)))) {
+      mark(i, 'error', 'data-error', 'the wait was cut short: the device was touched, rebooted or stopped');
+      return false;
+    }
     if (reply.expect) mark(i, reply.expect.passed ? 'pass' : 'fail', 'data-found', 'found ' + reply.expect.found);
     else mark(i, null);
-    afterAction();
+    afterAction(reply);
     return true;
   }
 
-  $('play-step').addEventListener('click', stepLine);
+  $('play-step').addEventListener('click', () => { if (!playback.running) stepLine(); });
   $('play').addEventListener('click', async () => {
     if (playback.running) return;
     playback.running = true;
     $('play').classList.add('on');
+    $('play-step').disabled = true;
     try { while (await stepLine()); } finally {
       playback.running = false;
       $('play').classList.remove('on');
+      $('play-step').disabled = false;
     }
   });
 
@@ -280,8 +310,10 @@
     return li;
   }
 
+  let refreshing = false;
   async function refresh() {
-    const reply = await request({ type: 'dump' });
+    refreshing = true;
+    const reply = await request({ type: 'dump' }).finally(() => { refreshing = false; });
     if (reply.type !== 'dump') return;
     dump = reply.dump;
     $('tree').replaceChildren(...dump.windows.map(tree));
@@ -290,9 +322,21 @@
     select(selected && dump.views[selected] ? selected : null);
   }
 
-  function afterAction() { if (inspector.open) refresh(); }
+  // A played `dump` is read in the inspector.
+  function afterAction(reply) {
+    if (reply && reply.dumped) inspector.open = true;
+    if (inspector.open) refresh();
+  }
   $('refresh-dump').addEventListener('click', refresh);
-  inspector.addEventListener('toggle', afterAction);
+  inspector.addEventListener('toggle', () => afterAction());
+  // What touches and the running clock change shows too, a few times a second at most.
+  let refreshedAt = 0;
+  live.on('frame', () => {
+    const now = performance.now();
+    if (!inspector.open || refreshing || now - refreshedAt < 250) return;
+    refreshedAt = now;
+    refresh();
+  });
 
   // Shift-click: the frontmost view under the point, as a hit test would find it.
   live.on('pick', async ([x, y]) => {
@@ -316,11 +360,16 @@
 
   const log = $('log');
   const logLines = [];
-  live.on('log', (m) => {
-    logLines.push(...m.lines);
+  function addToLog(lines) {
+    logLines.push(...lines);
     if (logLines.length > 500) logLines.splice(0, logLines.length - 500);
     log.textContent = logLines.join('\n');
     log.scrollTop = log.scrollHeight;
+  }
+  live.on('log', (m) => addToLog(m.lines));
+  live.on('warning', (m) => {
+    say('warning: ' + m.message);
+    addToLog(['warning: ' + m.message]);
   });
 
   window.playback = { loadScenario, stepLine };

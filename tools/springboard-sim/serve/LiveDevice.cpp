@@ -25,10 +25,13 @@ const char* const kDefaultSetup[] = {
     "brightness 0.8",
 };
 
-// The page sends a frame's worth of time per step.
+// A step moves the clock one display frame.
 constexpr double kStepSeconds = 1.0 / 60;
 constexpr size_t kMaxLineBytes = 4096;
 constexpr size_t kMaxFingers = 5;
+// System versions the device panel suggests, those the chosen profile ran; any other can be typed.
+const char* const kSystemVersions[] = {"4.0", "4.1", "4.2", "4.3", "5.0", "5.0.1", "5.1", "5.1.1",
+                                       "6.0", "6.0.1", "6.1", "6.1.2", "6.1.3"};
 // The names of the messages a page may send.
 const std::set<std::string> kTypes = {"line", "touch", "clock", "step", "boot", "dump", "transcript", "status"};
 
@@ -49,6 +52,13 @@ const std::string& stringField(const Json& m, const char* name, size_t max) {
     const std::string& s = v.get_ref<const std::string&>();
     if (s.size() > max) throw Refusal(std::string("'") + name + "' is longer than " + std::to_string(max) + " bytes");
     return s;
+}
+
+// A page's line goes into the transcript as one line: a line break or another control character
+// in it (inside quotes, say) would make the downloaded scenario say something else.
+void checkOneLine(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') throw Refusal("one line at a time, without control characters");
 }
 
 double numberField(const Json& v, const char* what) {
@@ -84,13 +94,19 @@ class LiveDevice::Observer : public SessionObserver {
 public:
     void log(const std::string& line) override { lines_.push_back(line); }
     void expectation(const ExpectationRecord& r) override { last_ = r; }
+    void warning(const std::string& message) override { warnings_.push_back(message); }
+    void printed(const std::string&) override { printed_ = true; }
 
     std::vector<std::string> takeLines() { return std::exchange(lines_, {}); }
+    std::vector<std::string> takeWarnings() { return std::exchange(warnings_, {}); }
     std::optional<ExpectationRecord> takeExpectation() { return std::exchange(last_, std::nullopt); }
+    bool takePrinted() { return std::exchange(printed_, false); }
 
 private:
     std::vector<std::string> lines_;
+    std::vector<std::string> warnings_;
     std::optional<ExpectationRecord> last_;
+    bool printed_ = false;
 };
 
 namespace {
@@ -106,32 +122,23 @@ SessionOptions sessionOptions(const LiveOptions& live, SessionObserver* observer
 LiveDevice::LiveDevice(LiveOptions options)
     : options_(std::move(options)), observer_(std::make_unique<Observer>()),
       session_(sessionOptions(options_, observer_.get())) {
-    std::vector<Command> setup;
+    BootPlan plan;
+    Command d;
+    d.kind = CommandKind::Device;
+    d.name = options_.device.value_or(plan.options().profile);
+    d.value = options_.ios.value_or(plan.options().systemVersion);
+    plan.apply(d, ".");
     int n = 0;
-    for (const char* line : kDefaultSetup) setup.push_back(*parseCommand(line, "page", ++n));
-    BootPlan defaults;
-    rebuildPlan(options_.device.value_or(defaults.options().profile),
-                options_.ios.value_or(defaults.options().systemVersion), setup);
+    for (const char* line : kDefaultSetup) {
+        Command c = *parseCommand(line, "page", ++n);
+        plan.apply(c, ".");
+        setupLines_.push_back(c.text);
+    }
+    session_.plan() = std::move(plan);
     session_.boot();
 }
 
 LiveDevice::~LiveDevice() = default;
-
-void LiveDevice::rebuildPlan(const std::string& device, const std::string& ios, const std::vector<Command>& setup) {
-    BootPlan plan;
-    Command d;
-    d.kind = CommandKind::Device;
-    d.name = device;
-    d.value = ios;
-    plan.apply(d, ".");
-    std::vector<std::string> lines;
-    for (const Command& c : setup) {
-        plan.apply(c, ".");
-        lines.push_back(c.text);
-    }
-    session_.plan() = std::move(plan);
-    setupLines_ = std::move(lines);
-}
 
 std::vector<std::string> LiveDevice::handle(std::string_view text) {
     Json reply;
@@ -183,15 +190,24 @@ Json LiveDevice::runLine(const Json& m) {
             throw Refusal("'line' must be a line number");
         n = int(line.get<int64_t>());
     }
-    if (text.find('\n') != std::string::npos || text.find('\r') != std::string::npos)
-        throw Refusal("one line at a time");
+    checkOneLine(text);
     std::optional<Command> c = parseCommand(text, "page", n);
     Json reply = {{"type", "done"}, {"line", n}};
     if (!c) return reply;
     checkPlayable(*c);
+    // Only a played scenario numbers its lines: a button's line is the person taking over, and
+    // ends a playback and its wait.
+    if (n == 0) {
+        endPlayback();
+        if (waitLeft_ >= 0) endWait(false);
+    } else if (waitLeft_ >= 0) {
+        throw Refusal("a wait is still running; its line ends first");
+    }
     if (c->kind == CommandKind::Wait) {
         // Played on the live clock, at the page's speed, so a played scenario can be watched.
+        session_.boot();
         waitLeft_ = c->number;
+        waitEnd_ = session_.now() + c->number;
         waitLine_ = n;
         reply["waiting"] = true;
         return reply;
@@ -201,6 +217,8 @@ Json LiveDevice::runLine(const Json& m) {
     changed();
     if (auto r = observer_->takeExpectation())
         reply["expect"] = {{"passed", r->passed}, {"found", r->found}};
+    // A dump without a file is for reading: the page shows it in its inspector.
+    if (observer_->takePrinted()) reply["dumped"] = true;
     return reply;
 }
 
@@ -223,6 +241,7 @@ Json LiveDevice::touch(const Json& m) {
                           "," + json::formatNumber(screen.size.height));
         line += " " + json::formatNumber(x) + "," + json::formatNumber(y);
     }
+    endPlayback();
     session_.execute(line, 0);
     changed();
     return {{"type", "done"}};
@@ -238,19 +257,34 @@ Json LiveDevice::setClock(const Json& m) {
         if (!p.is_boolean()) throw Refusal("'paused' must be true or false");
         paused_ = p.get<bool>();
     }
+    if (const Json& p = field(m, "playback"); !p.is_null()) {
+        if (p != false) throw Refusal("'playback' can only be ended (false); a boot with 'playback' starts it");
+        endPlayback();
+    }
     statusChanged();
     return status();
 }
 
 Json LiveDevice::step() {
-    moveClock(kStepSeconds);
+    try {
+        runClock(kStepSeconds);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
     statusChanged();
     return status();
 }
 
 Json LiveDevice::bootInto(const Json& m) {
-    const std::string& device = stringField(m, "device", 100);
-    const std::string& ios = stringField(m, "ios", 20);
+    // A played scenario's setup may name its device in a `device` line, as a file does; without
+    // one it boots the same default device as `run`.
+    const bool playback = field(m, "playback") == true;
+    std::optional<std::string> device, ios;
+    if (!field(m, "device").is_null() || !playback) device = stringField(m, "device", 100);
+    if (!field(m, "ios").is_null() || !playback) {
+        ios = stringField(m, "ios", 20);
+        if (!device::versionNumbers(*ios)) throw Refusal("'ios' is a system version such as 6.1, found '" + *ios + "'");
+    }
     const Json& setup = field(m, "setup");
     if (!setup.is_array() || setup.size() > kMaxSetupLines) throw Refusal("'setup' is a list of setup lines");
     std::vector<Command> commands;
@@ -259,27 +293,45 @@ Json LiveDevice::bootInto(const Json& m) {
         ++n;
         if (!line.is_string() || line.get_ref<const std::string&>().size() > kMaxLineBytes)
             throw Refusal("a setup line is a string");
+        checkOneLine(line.get_ref<const std::string&>());
         std::optional<Command> c = parseCommand(line.get<std::string>(), "setup", n);
         if (!c) continue;
         if (!isSetupCommand(c->kind)) throw ScenarioError("setup", n, "'" + commandName(c->kind) + "' is not a setup line");
-        if (c->kind == CommandKind::Device) throw ScenarioError("setup", n, "the device is chosen above the setup lines");
+        if (c->kind == CommandKind::Device && device)
+            throw ScenarioError("setup", n, "the device is chosen above the setup lines");
         if (c->kind == CommandKind::File) throw ScenarioError("setup", n, "'file' reads the server's files; use the command line");
         if (c->artwork && *c->artwork != "builtin") throw ScenarioError("setup", n, "the page's artwork is 'builtin' only");
         commands.push_back(std::move(*c));
     }
-    BootPlan previous = session_.plan();
-    std::vector<std::string> previousLines = setupLines_;
-    try {
-        rebuildPlan(device, ios, commands);
-        session_.reboot();
-    } catch (const std::exception&) {
-        // The device it ran stays: a page that asks for a device that cannot boot keeps one to touch.
-        session_.plan() = std::move(previous);
-        setupLines_ = std::move(previousLines);
-        session_.reboot();
-        throw;
+    // A plan that cannot be made (an unknown device, a setup line that does not apply) is refused
+    // before anything is touched: the device that ran goes on as it was.
+    BootPlan plan;
+    std::vector<std::string> lines;
+    if (device) {
+        Command d;
+        d.kind = CommandKind::Device;
+        d.name = *device;
+        d.value = ios.value_or("");
+        plan.apply(d, ".");
     }
-    waitLeft_ = -1;
+    for (const Command& c : commands) {
+        plan.apply(c, ".");
+        if (c.kind != CommandKind::Device) lines.push_back(c.text);
+    }
+    BootPlan previous = std::exchange(session_.plan(), std::move(plan));
+    try {
+        session_.reboot();
+    } catch (const std::exception& e) {
+        // The old device is gone by now: boot it again, so the page keeps one to touch.
+        session_.plan() = std::move(previous);
+        session_.reboot();
+        changed();
+        statusChanged();
+        throw Refusal(std::string("cannot boot it: ") + e.what() + "; the device that ran was restarted");
+    }
+    setupLines_ = std::move(lines);
+    if (waitLeft_ >= 0) endWait(false);
+    playback_ = playback;
     owedMicros_ = 0;
     changed();
     statusChanged();
@@ -293,18 +345,50 @@ Json LiveDevice::transcript() {
 
 void LiveDevice::elapse(double realSeconds) {
     if (paused_ || !(realSeconds > 0)) return;
-    double seconds = realSeconds * speed_;
+    try {
+        runClock(realSeconds * speed_);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+}
+
+void LiveDevice::runClock(double seconds) {
     if (waitLeft_ >= 0) {
-        seconds = std::min(seconds, waitLeft_);
+        if (seconds >= waitLeft_ - 1e-9) return endWait(true);
         waitLeft_ -= seconds;
-        if (waitLeft_ <= 1e-9) {
-            moveClock(seconds + waitLeft_);
-            waitLeft_ = -1;
-            broadcasts_.push_back(json::write(Json{{"type", "waited"}, {"line", waitLine_}}, 0));
-            return;
-        }
+    } else if (playback_) {
+        return;
     }
     moveClock(seconds);
+}
+
+void LiveDevice::endWait(bool ran) {
+    double left = waitEnd_ - session_.now();
+    waitLeft_ = -1;
+    owedMicros_ = 0;
+    Json waited = {{"type", "waited"}, {"line", waitLine_}};
+    if (!ran) waited["dropped"] = true;
+    broadcasts_.push_back(json::write(waited, 0));
+    // It ends on the very instant `run` would reach, whatever steps the live clock took to it.
+    if (ran && left > 0) session_.advance(left);
+}
+
+void LiveDevice::endPlayback() {
+    if (!playback_) return;
+    playback_ = false;
+    if (waitLeft_ >= 0) endWait(false);
+    statusChanged();
+}
+
+// The simulated device threw while the clock ran (a fault in the library under test, say): the
+// page hears of it and the clock stops there, so it can be inspected, instead of the server dying.
+void LiveDevice::failed(const std::exception& e) {
+    paused_ = true;
+    if (waitLeft_ >= 0) endWait(false);
+    broadcasts_.push_back(json::write(
+        Json{{"type", "error"}, {"message", std::string("the device stopped: ") + e.what() + "; the clock is paused"}}, 0));
+    changed();
+    statusChanged();
 }
 
 void LiveDevice::moveClock(double seconds) {
@@ -322,7 +406,7 @@ void LiveDevice::changed() { dirty_ = true; }
 void LiveDevice::statusChanged() { broadcasts_.push_back(json::write(status(), 0)); }
 
 std::optional<Picture> LiveDevice::picture(bool force) {
-    session_.boot();
+    if (!session_.booted()) return std::nullopt;
     double now = session_.now();
     // Only what moves needs drawing: pending work is an animation or a timer on its way, and the
     // status bar's clock turns with the seconds. An idle device draws nothing.
@@ -351,6 +435,8 @@ Frame encodeFrame(const Picture& p) {
 std::vector<std::string> LiveDevice::takeBroadcasts() {
     std::vector<std::string> out(broadcasts_.begin(), broadcasts_.end());
     broadcasts_.clear();
+    for (const std::string& w : observer_->takeWarnings())
+        out.push_back(json::write(Json{{"type", "warning"}, {"message", w}}, 0));
     std::vector<std::string> lines = observer_->takeLines();
     if (!lines.empty()) out.push_back(json::write(Json{{"type", "log"}, {"lines", lines}}, 0));
     return out;
@@ -360,23 +446,24 @@ Json LiveDevice::status() const {
     const device::BootOptions& boot = session_.plan().options();
     Json s = {{"type", "status"},   {"time", session_.now()}, {"speed", speed_},
               {"paused", paused_},  {"device", boot.profile}, {"ios", boot.systemVersion},
-              {"setup", setupLines_}};
+              {"setup", setupLines_}, {"playback", playback_}};
     if (session_.booted()) {
         UIScreen* screen = UIScreen::mainScreen();
         s["screen"] = {{"width", screen->bounds().size.width},
                        {"height", screen->bounds().size.height},
                        {"scale", screen->scale()}};
     }
-    // The home button is shown when the scenario language has it.
-    bool home = false;
-    try {
-        home = parseCommand("home", "page", 0).has_value();
-    } catch (const ScenarioError&) {
-    }
-    s["home"] = home;
     Json profiles = Json::array();
-    for (const auto& p : device::profiles()) profiles.push_back(p.name);
+    Json versions = Json::object();
+    for (const auto& p : device::profiles()) {
+        profiles.push_back(p.name);
+        Json ran = Json::array();
+        for (const char* v : kSystemVersions)
+            if (p.ran(v)) ran.push_back(v);
+        versions[p.name] = std::move(ran);
+    }
     s["profiles"] = std::move(profiles);
+    s["versions"] = std::move(versions);
     return s;
 }
 

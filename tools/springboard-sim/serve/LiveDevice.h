@@ -85,8 +85,11 @@ private:
     Json step();
     Json bootInto(const Json& message);
     Json transcript();
-    void rebuildPlan(const std::string& device, const std::string& ios, const std::vector<Command>& setup);
+    void runClock(double virtualSeconds);
     void moveClock(double virtualSeconds);
+    void endWait(bool ran);
+    void endPlayback();
+    void failed(const std::exception& e);
     void changed();
     void statusChanged();
 
@@ -96,7 +99,11 @@ private:
     double speed_ = 1;
     bool paused_ = false;
     double owedMicros_ = 0;      // virtual time not yet moved, below a microsecond
+    // A scenario being played holds the clock between its lines, so that it runs on the instants
+    // `run` would give it; only its `wait`s move the clock, on the live clock at the page's speed.
+    bool playback_ = false;
     double waitLeft_ = -1;       // a played `wait` running on the live clock; negative: none
+    double waitEnd_ = 0;         // the instant it ends at
     int waitLine_ = 0;
     bool dirty_ = true;          // something was done since the last frame
     double lastFrameTime_ = -1;
