@@ -308,12 +308,14 @@ async function touchScreen(page) {
   await page.evaluate(() => {
     live.on('touch', (t) => window.noteTouch(t));
     live.screenCanvas.addEventListener('pointerup', (e) => window.noteLift(e.clientX));
-    live.screenCanvas.addEventListener('pointerdown', (e) => { window.pointerIds = [...(window.pointerIds || []), e.pointerId]; });
+    window.pointerIds = [];
+    live.screenCanvas.addEventListener('pointerdown', (e) => window.pointerIds.push(e.pointerId));
   });
   return {
     seen,
     start: (fingers) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(fingers) }),
-    move: (fingers, dy) => cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(fingers, dy) }),
+    move: (fingers, dy) =>
+      cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(fingers, dy) }),
     // Chromium lifts the points named, or every one still down when none is.
     end: (fingers) => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points(fingers) }),
     cancel: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] }),
@@ -333,7 +335,8 @@ async function openPanelPaused() {
 // What the page sent comes back to the test a little later.
 async function sent(screen, phase) {
   const end = Date.now() + 5000;
-  while (Date.now() < end && !screen.seen.touches.some((t) => t.phase === phase)) await new Promise((r) => setTimeout(r, 20));
+  while (Date.now() < end && !screen.seen.touches.some((t) => t.phase === phase))
+    await new Promise((r) => setTimeout(r, 20));
   await new Promise((r) => setTimeout(r, 100));  // and nothing after it
 }
 
