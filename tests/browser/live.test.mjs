@@ -342,3 +342,122 @@ test('a recorded GIF downloads and shows the screen at one pixel per point', asy
   assert.deepEqual(size, [320, 568], 'chromium decodes it');
   await page.close();
 });
+
+// --- a touch screen --------------------------------------------------------------------------------
+
+// Two fingers on the open panel's background, below the sliders and clear of both scroll views,
+// far enough apart that putting one in the other's place is a movement no tap survives.
+const background = [[40, 550], [120, 550]];
+
+// Touches as a touch screen reports them, through the browser's own input (a pointer each), and
+// what the page sends and which pointers lift, in order.
+async function touchScreen(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = await Promise.all(background.map((p) => pagePoint(page, p)));
+  const points = (fingers, dy = 0) => fingers.map((i) => ({ x: at[i][0], y: at[i][1] + dy, id: i + 1 }));
+  const seen = { touches: [], lifted: [] };
+  await page.exposeFunction('noteTouch', (t) => seen.touches.push(t));
+  await page.exposeFunction('noteLift', (x) => seen.lifted.push(at.findIndex((p) => Math.abs(p[0] - x) < 1)));
+  await page.evaluate(() => {
+    live.on('touch', (t) => window.noteTouch(t));
+    live.screenCanvas.addEventListener('pointerup', (e) => window.noteLift(e.clientX));
+    window.pointerIds = [];
+    live.screenCanvas.addEventListener('pointerdown', (e) => window.pointerIds.push(e.pointerId));
+  });
+  return {
+    seen,
+    start: (fingers) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(fingers) }),
+    move: (fingers, dy) =>
+      cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(fingers, dy) }),
+    // Chromium lifts the points named, or every one still down when none is.
+    end: (fingers) => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points(fingers) }),
+    cancel: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] }),
+  };
+}
+
+// The panel open and settled, its clock paused so that a tap's fingers are quick on the virtual
+// clock however slow the machine.
+async function openPanelPaused() {
+  const page = await freshPage([apps, 'front none']);
+  await page.click('#btn-activate');
+  await until(page, 'the panel settles', (d) => d.controller.open && !d.controller.animating);
+  await page.evaluate(() => live.request({ type: 'clock', paused: true }));
+  return page;
+}
+
+// What the page sent comes back to the test a little later.
+async function sent(screen, phase) {
+  const end = Date.now() + 5000;
+  while (Date.now() < end && !screen.seen.touches.some((t) => t.phase === phase))
+    await new Promise((r) => setTimeout(r, 20));
+  await new Promise((r) => setTimeout(r, 100));  // and nothing after it
+}
+
+const run = (page) => page.evaluate(() => live.request({ type: 'clock', paused: false }));
+const rounded = (touches) => touches.map((t) => [t.phase, t.points.map((p) => p.map(Math.round))]);
+
+test('a two-finger tap on a touch screen dismisses the panel whichever finger lifts first', async () => {
+  for (const order of [[0, 1], [1, 0]]) {
+    const page = await openPanelPaused();
+    const screen = await touchScreen(page);
+    await screen.start([0, 1]);
+    await screen.end([order[0]]);
+    await screen.end([]);
+    await sent(screen, 'up');
+    assert.deepEqual(screen.seen.lifted, order, 'the fingers lift in the order asked');
+    // The finger that stays keeps its place; the one lifted first stays where it left the glass.
+    assert.deepEqual(rounded(screen.seen.touches), [
+      ['down', [background[0]]],
+      ['move', background],
+      ['up', background],
+    ], `lifted ${order}`);
+    await run(page);
+    await until(page, `the panel is dismissed (lifted ${order})`, (d) => !d.controller.open);
+    await page.close();
+  }
+});
+
+test('a touch the browser takes away is cancelled, not lifted, and replays so', async () => {
+  const ways = {
+    pointercancel: (screen) => screen.cancel(),
+    'a lost pointer capture': async (screen, page) => {
+      // A capture is in force from the pointer's next event on.
+      await screen.move([0, 1], -2);
+      await page.evaluate(() => live.screenCanvas.releasePointerCapture(window.pointerIds[0]));
+      await screen.end([]);
+    },
+    'the window losing focus': async (screen, page) => {
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await screen.end([]);
+    },
+  };
+  for (const [way, takeAway] of Object.entries(ways)) {
+    const page = await openPanelPaused();
+    const screen = await touchScreen(page);
+    await screen.start([0, 1]);
+    await takeAway(screen, page);
+    await sent(screen, 'cancel');
+    assert.deepEqual(screen.seen.touches.map((t) => t.phase).filter((p) => p !== 'move'), ['down', 'cancel'],
+      `${way}: the fingers are forgotten, and their lifting sends nothing`);
+    await run(page);
+    await page.waitForTimeout(500);
+    const { text, dump } = await page.evaluate(() => live.request({ type: 'transcript' }));
+    assert.deepEqual([dump.controller.open, dump.controller.animating], [true, false],
+      `${way}: no tap came of the cancelled fingers`);
+    assert.match(text, /^touch move [\d.]+,[\d.]+ [\d.]+,[\d.]+\n(wait [\d.]+\n)?touch cancel$/m, way);
+
+    const dir = tempDir();
+    writeFileSync(path.join(dir, 'cancel.scn'), text + 'dump\n');
+    const replayed = JSON.parse(execFileSync(tool, ['run', path.join(dir, 'cancel.scn'), '--quiet', '--out', dir],
+      { encoding: 'utf8' }));
+    assert.deepEqual(replayed, dump, `${way}: run replays the cancel`);
+
+    // The next touch starts afresh, and its tap dismisses the panel.
+    await page.evaluate(() => live.request({ type: 'clock', paused: true }));
+    await screen.start([0, 1]);
+    await screen.end([]);
+    await run(page);
+    await until(page, `${way}: a tap after the cancel dismisses the panel`, (d) => !d.controller.open);
+    await page.close();
+  }
+});

@@ -108,6 +108,7 @@ TEST(CommandLine, ScenarioErrorsStopWithFileAndLine) {
         {"tap 400,10\n", "s.scn:1: ", "point 400,10 is not on screen (320 x 568 points)"},
         {"touch down 10,10 320,10\n", "s.scn:1: ", "point 320,10 is not on screen (320 x 568 points)"},
         {"touch down 10,10\ntouch up 10,10\ntouch move 10,12\n", "s.scn:3: ", "'touch move' without a 'touch down'"},
+        {"touch down 10,10\ntouch cancel\ntouch cancel\n", "s.scn:3: ", "'touch cancel' without a 'touch down'"},
         {"activate\nwait 1.5\ntap icon:5\n", "s.scn:3: ", "target 'icon:5' is not on screen (the column holds 0 icons)"},
         {"tap alert:Nope\n", "s.scn:1: ", "target 'alert:Nope' is not on screen (no alert titled 'Nope')"},
         {"apps com.a\ntap switcher:com.a\n", "s.scn:2: ", "target 'switcher:com.a' is not on screen (the switcher is not showing"},

@@ -70,6 +70,7 @@ TEST(LiveDevice, RefusesBadMessagesWithAReasonAndKeepsRunning) {
         {R"({"type":"line","text":"dump d.json"})", "writes a file on the server"},
         {R"({"type":"line","text":"media com.apple.Music artwork /etc/passwd"})", "'builtin' only"},
         {R"({"type":"line","text":"touch up 10,10"})", "without a 'touch down'"},
+        {R"({"type":"line","text":"touch cancel"})", "'touch cancel' without a 'touch down'"},
         {R"({"type":"touch","phase":"down","points":[]})", "1 to 5 points"},
         {R"({"type":"touch","phase":"down","points":[[1,1],[1,1],[1,1],[1,1],[1,1],[1,1]]})", "1 to 5 points"},
         {R"({"type":"touch","phase":"down","points":[[1]]})", "a point is [x, y]"},

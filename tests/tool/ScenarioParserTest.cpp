@@ -147,6 +147,7 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
         {"touch sideways 1,2", 1, "usage: touch down|move|up X,Y"},
         {"touch down date", 1, "a touch is at a point X,Y, found 'date'"},
         {"touch move 1,2 3,4 5,6 7,8 9,10 11,12", 1, "at most 5 fingers"},
+        {"touch cancel 1,2", 1, "'touch cancel' takes no points, found '1,2'"},
         {"home twice", 1, "expected double, found 'twice'"},
         {"home double double", 1, "usage: home [double]"},
         {"tap switcher:", 1, "switcher:ID needs an app identifier"},
@@ -167,14 +168,18 @@ TEST(ScenarioParser, ReportsTheLineAndWhatWasExpected) {
 
 // A touch event keeps its fingers' points exactly as written, so a recorded touch replays where it was.
 TEST(ScenarioParser, TouchEventsKeepEveryFingerAtItsPoint) {
-    sim::Scenario s = sim::parseScenario("touch down 10.25,300\ntouch move 12,290.5 308,278\ntouch up 12,290.5 308,278\n", "t.scn");
-    ASSERT_EQ(s.commands.size(), 3u);
+    sim::Scenario s = sim::parseScenario(
+        "touch down 10.25,300\ntouch move 12,290.5 308,278\ntouch up 12,290.5 308,278\ntouch cancel\n", "t.scn");
+    ASSERT_EQ(s.commands.size(), 4u);
     EXPECT_EQ(s.commands[0].kind, sim::CommandKind::Touch);
     EXPECT_EQ(s.commands[0].name, "down");
     EXPECT_EQ(s.commands[0].points, (std::vector<std::pair<double, double>>{{10.25, 300}}));
     EXPECT_EQ(s.commands[1].name, "move");
     EXPECT_EQ(s.commands[1].points, (std::vector<std::pair<double, double>>{{12, 290.5}, {308, 278}}));
     EXPECT_EQ(s.commands[2].name, "up");
+    EXPECT_EQ(s.commands[3].kind, sim::CommandKind::Touch);
+    EXPECT_EQ(s.commands[3].name, "cancel");
+    EXPECT_TRUE(s.commands[3].points.empty());
     EXPECT_FALSE(sim::isSetupCommand(sim::CommandKind::Touch));
 }
 

@@ -140,6 +140,46 @@ TEST_F(SessionTest, ABadLineIsAnErrorWithFileAndLineAndTheSessionGoesOn) {
     EXPECT_EQ(filesIn(scratch.path / "out"), std::vector<std::string>{"r.gif"});
 }
 
+// A cancelled touch is taken away, not lifted: what the same fingers would do on lifting does not
+// happen, the touch is over, and the transcript with the cancel replays to the same state.
+TEST_F(SessionTest, ACancelledTouchDoesNothingAndEndsTheTouch) {
+    struct Case {
+        const char* what;
+        const char* down;
+        const char* up;
+        const char* path;
+        Json lifted;
+        Json cancelled;
+    } cases[] = {
+        {"a two-finger tap on the background", "touch down 40,550 120,550", "touch up 40,550 120,550",
+         "/controller/open", false, true},
+        {"a tap on the first icon", "touch down 270,41", "touch up 270,41", "/springboard/front",
+         "com.apple.mobilesafari", nullptr},
+    };
+    auto play = [&](const Case& c, const char* end) {
+        session.reboot();
+        for (const char* line : {"activate", "wait 1.5", c.down, "wait 0.05", end, "wait 2"}) session.execute(line, 1);
+        return session.dump().at(Json::json_pointer(c.path));
+    };
+    session.execute("apps com.apple.mobilesafari com.apple.MobileSMS com.apple.mobilemail com.apple.Music", 1);
+    session.execute("front none", 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(play(c, c.up), c.lifted) << c.what;
+        EXPECT_EQ(play(c, "touch cancel"), c.cancelled) << c.what;
+        EXPECT_THROW(session.execute("touch up 1,1", 1), sim::ScenarioError) << c.what << ": the touch is over";
+    }
+
+    std::string text = session.transcript();
+    EXPECT_NE(text.find("\ntouch cancel\nwait 2\n"), std::string::npos) << text;
+    Json state = session.dump();
+    session.shutdown();  // one device at a time in a process
+    sim::SessionOptions o;
+    o.outDir = scratch.path / "replay";
+    sim::Session replay(o);
+    replay.play(sim::parseScenario(text, "replay.scn"));
+    EXPECT_EQ(replay.dump(), state);
+}
+
 TEST_F(SessionTest, RebootsTheSamePlanIntoAnotherDevice) {
     session.execute("apps com.apple.mobilesafari com.apple.Music", 1);
     session.execute("activate", 2);

@@ -73,7 +73,8 @@ void touch(const Command& c) {
         } else {
             if (!uikit::touch::isTouching()) throw CommandError("'touch " + c.name + "' without a 'touch down' before it");
             if (c.name == "move") uikit::touch::move(points);
-            else uikit::touch::up(points);
+            else if (c.name == "up") uikit::touch::up(points);
+            else uikit::touch::cancel();
         }
         break;
     }

@@ -329,9 +329,15 @@ Command parseLine(const std::vector<Token>& t) {
         break;
     case CommandKind::Touch: {
         // One event of a touch sequence, each finger at a point; the clock moves only by `wait`,
-        // so a recorded finger replays at the very instants it moved.
+        // so a recorded finger replays at the very instants it moved. A cancel ends the sequence
+        // wherever its fingers are, as when the system takes the touches away.
+        if (t.size() >= 2 && t[1].text == "cancel") {
+            if (t.size() > 2) throw LineError("'touch cancel' takes no points, found '" + t[2].text + "'");
+            c.name = "cancel";
+            break;
+        }
         if (t.size() < 3 || (t[1].text != "down" && t[1].text != "move" && t[1].text != "up"))
-            throw LineError("usage: touch down|move|up X,Y [X,Y ...]");
+            throw LineError("usage: touch down|move|up X,Y [X,Y ...] or touch cancel");
         if (t.size() - 2 > 5) throw LineError("at most 5 fingers touch at once");
         c.name = t[1].text;
         for (size_t i = 2; i < t.size(); ++i) {

@@ -78,7 +78,8 @@ struct Command {
     double every = 0;                // capture: interval
     int count = 1;                   // tap: fingers; sheet: columns
     Target target;
-    // touch: the fingers' points, in screen points, for its phase in `name` (down, move, up)
+    // touch: the fingers' points, in screen points, for its phase in `name` (down, move, up;
+    // none for cancel)
     std::vector<std::pair<double, double>> points;
     ExpectOp op = ExpectOp::Exists;
     Json expected;

@@ -147,7 +147,13 @@ const live = (() => {
 
   // --- touches ---------------------------------------------------------------------------------
 
-  const fingers = new Map();  // pointerId -> point
+  // The device has one touch at a time, whose fingers all lift together, and it tells fingers
+  // apart by their place in the points sent. So each finger keeps the slot it came down in until
+  // the last one lifts: one that lifts early stays where it left the glass, and the last to lift
+  // ends the touch with one `up` of every slot. (Closing up the list instead would move a finger
+  // that stays down to the place of one that left, which no tap survives.)
+  const slots = [];           // each finger's point, in the order the fingers came down
+  const fingers = new Map();  // pointerId -> its slot, for the fingers still down
   let mirrored = false;       // the sequence in progress is an Alt two-finger touch
 
   function pointOf(e) {
@@ -166,10 +172,12 @@ const live = (() => {
     return [m(p[0], s.width), m(p[1], s.height)];
   }
 
+  // The mirrored finger follows the first in the second slot, before any that join later.
   function points() {
-    const list = [...fingers.values()];
-    return mirrored ? [list[0], mirror(list[0])] : list;
+    return mirrored ? [slots[0], mirror(slots[0]), ...slots.slice(1)] : [...slots];
   }
+
+  const same = (p, q) => p[0] === q[0] && p[1] === q[1];
 
   function showFingers(list) {
     const s = state.status && state.status.screen;
@@ -187,54 +195,69 @@ const live = (() => {
     }
   }
 
-  function touch(phase, list) {
+  function touch(phase) {
+    const list = points();
     stats.inputSentAt = performance.now();
     send({ type: 'touch', phase, points: list });
     emit('touch', { phase, points: list });
+    if (phase === 'up') forget();
+    else showFingers(list);
+  }
+
+  function forget() {
+    fingers.clear();
+    slots.length = 0;
+    mirrored = false;
+    showFingers([]);
+  }
+
+  // The browser took the pointer away (a gesture of its own, a lost capture, the window left):
+  // the device's touch is cancelled, never lifted, so a tap or a button's press it was about to
+  // complete does not happen, and no finger stays down for ever.
+  function cancelTouch() {
+    if (!fingers.size) return;
+    send({ type: 'line', text: 'touch cancel' });
+    emit('touch', { phase: 'cancel', points: [] });
+    forget();
   }
 
   screenCanvas.addEventListener('pointerdown', (e) => {
     if (!state.status || !state.status.screen) return;
     if (e.shiftKey) { emit('pick', pointOf(e)); return; }
     e.preventDefault();
-    screenCanvas.setPointerCapture(e.pointerId);
     const first = fingers.size === 0;
-    fingers.set(e.pointerId, pointOf(e));
     if (first) mirrored = e.altKey;
-    else mirrored = false;
-    const list = points();
+    else if (points().length >= 5) return;  // the glass takes five fingers
+    screenCanvas.setPointerCapture(e.pointerId);
+    fingers.set(e.pointerId, slots.length);
+    slots.push(pointOf(e));
     // A further finger joins the touch in progress rather than starting another.
-    touch(first ? 'down' : 'move', list);
-    showFingers(list);
+    touch(first ? 'down' : 'move');
   });
   screenCanvas.addEventListener('pointermove', (e) => {
-    if (!fingers.has(e.pointerId)) return;
+    const i = fingers.get(e.pointerId);
+    if (i === undefined) return;
     const p = pointOf(e);
-    const old = fingers.get(e.pointerId);
-    if (old[0] === p[0] && old[1] === p[1]) return;
-    fingers.set(e.pointerId, p);
-    const list = points();
-    touch('move', list);
-    showFingers(list);
+    if (same(slots[i], p)) return;
+    slots[i] = p;
+    touch('move');
   });
-  function lift(e) {
-    if (!fingers.has(e.pointerId)) return;
-    fingers.set(e.pointerId, pointOf(e));
-    const list = points();
-    if (fingers.size === 1) {
-      touch('up', list);
-      fingers.clear();
-      mirrored = false;
-      showFingers([]);
-    } else {
-      fingers.delete(e.pointerId);
-      const rest = points();
-      touch('move', rest);
-      showFingers(rest);
-    }
-  }
-  screenCanvas.addEventListener('pointerup', lift);
-  screenCanvas.addEventListener('pointercancel', lift);
+  screenCanvas.addEventListener('pointerup', (e) => {
+    const i = fingers.get(e.pointerId);
+    if (i === undefined) return;
+    fingers.delete(e.pointerId);
+    const p = pointOf(e);
+    const moved = !same(slots[i], p);
+    slots[i] = p;
+    if (fingers.size === 0) touch('up');
+    else if (moved) touch('move');
+  });
+  // After a pointerup the finger is no longer tracked, so only a capture lost while it is down
+  // cancels.
+  const cancelTracked = (e) => { if (fingers.has(e.pointerId)) cancelTouch(); };
+  screenCanvas.addEventListener('pointercancel', cancelTracked);
+  screenCanvas.addEventListener('lostpointercapture', cancelTracked);
+  window.addEventListener('blur', cancelTouch);
   screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // --- clock controls --------------------------------------------------------------------------
