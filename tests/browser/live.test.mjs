@@ -278,9 +278,8 @@ test('requests sent together on one connection each get their answer', async () 
   assert.match(c.text, /text\/css/);
 });
 
-test('idle connections cannot use up the server: it closes those over its limit and accepts again when out of descriptors', async () => {
-  // Over the limit of open HTTP connections, the newest are closed at once; those under it stay.
-  const roomy = await startServer([], { descriptors: 256 });
+test('idle connections cannot use up the server: those over its limit are closed at once', async () => {
+  const roomy = await startServer();
   try {
     const port = Number(new URL(roomy.url).port);
     const idle = Array.from({ length: 70 }, () => rawConnection(port));
@@ -292,8 +291,12 @@ test('idle connections cannot use up the server: it closes those over its limit 
   } finally {
     assert.equal((await roomy.stop()).code, 0, roomy.output());
   }
+});
 
-  // Out of descriptors, the server takes no connection; once some are free it takes them again.
+// The sanitizers' own checks need a descriptor now and then, so they fail where the server is out
+// of them.
+test('out of descriptors, the server takes no connection, and takes them again once some are free',
+  { skip: process.env.SPRINGBOARD_SIM_SANITIZED === '1' && 'not under the sanitizers' }, async () => {
   const tight = await startServer([], { descriptors: 40 });
   try {
     const port = Number(new URL(tight.url).port);

@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -163,8 +164,7 @@ private:
     void accept() {
         acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;  // closed on the way out
-            if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
-                ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+            if (shortOfResources(ec)) {
                 // The connection waits in the listen queue until a descriptor is free again.
                 acceptRetry_.expires_after(kAcceptRetry);
                 acceptRetry_.async_wait([this](beast::error_code ec) {
@@ -182,6 +182,13 @@ private:
             }
             accept();
         });
+    }
+
+    // Out of descriptors or memory: the process's shortage, not the connection's.
+    static bool shortOfResources(const beast::error_code& ec) {
+        if (ec.category() != boost::system::system_category()) return false;
+        int e = ec.value();
+        return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
     }
 
     // A plain HTTP connection, counted while it is open. The count is shared with the stream, as the
