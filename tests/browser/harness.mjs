@@ -13,8 +13,12 @@ const chromiumFlags = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-export async function startServer(args = []) {
-  const child = spawn(tool, ['serve', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+// `descriptors` limits the files the server may have open (ulimit -n).
+export async function startServer(args = [], { descriptors } = {}) {
+  const argv = ['serve', '--port', '0', ...args];
+  const child = descriptors
+    ? spawn('sh', ['-c', `ulimit -n ${descriptors} && exec "$0" "$@"`, tool, ...argv], { stdio: ['ignore', 'pipe', 'pipe'] })
+    : spawn(tool, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const url = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('no address printed: ' + output)), 30000);

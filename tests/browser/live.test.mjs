@@ -3,8 +3,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { startServer, startBrowser, openPage, tempDir, tool } from './harness.mjs';
 
@@ -244,6 +245,72 @@ test('requests and WebSockets from other origins are refused', async () => {
   for (const p of ['/../../etc/passwd', '/%2e%2e/etc/passwd', '/page.js/..', '/index.html/x'])
     assert.equal(await new Promise((resolve) => http.get({ host: '127.0.0.1', port, path: p },
       (res) => { res.resume(); resolve(res.statusCode); })), 404, p);
+});
+
+// A raw connection to a server: what it was sent, and whether the server closed it.
+function rawConnection(port) {
+  const socket = net.connect(port, '127.0.0.1');
+  const c = { socket, text: '', closed: false };
+  socket.on('data', (d) => { c.text += d; });
+  socket.on('close', () => { c.closed = true; });
+  socket.on('error', () => {});
+  c.answers = () => [...c.text.matchAll(/^HTTP\/1\.1 (\d{3}) /gm)].map((m) => Number(m[1]));
+  return c;
+}
+
+async function waitFor(what, predicate, ms = 20000) {
+  const end = Date.now() + ms;
+  while (!predicate()) {
+    if (Date.now() > end) assert.fail(what);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const head = (port, close = false) =>
+  `HEAD / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n${close ? 'Connection: close\r\n' : ''}\r\n`;
+
+test('requests sent together on one connection each get their answer', async () => {
+  const port = Number(new URL(server.url).port);
+  const c = rawConnection(port);
+  c.socket.write(head(port) + `GET /page.css HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nConnection: close\r\n\r\n`);
+  await waitFor('the connection closes after its last answer: ' + c.text, () => c.closed);
+  assert.deepEqual(c.answers(), [200, 200], c.text);
+  assert.match(c.text, /text\/css/);
+});
+
+test('idle connections cannot use up the server: those over its limit are closed at once', async () => {
+  const roomy = await startServer();
+  try {
+    const port = Number(new URL(roomy.url).port);
+    const idle = Array.from({ length: 70 }, () => rawConnection(port));
+    await waitFor('six connections closed', () => idle.filter((c) => c.closed).length === 6);
+    const kept = idle.filter((c) => !c.closed);
+    for (const c of kept) c.socket.write(head(port));
+    await waitFor('the kept connections answer', () => kept.every((c) => c.answers().length === 1));
+    for (const c of idle) c.socket.destroy();
+  } finally {
+    assert.equal((await roomy.stop()).code, 0, roomy.output());
+  }
+});
+
+// The sanitizers' own checks need a descriptor now and then, so they fail where the server is out
+// of them.
+test('out of descriptors, the server takes no connection, and takes them again once some are free',
+  { skip: process.env.SPRINGBOARD_SIM_SANITIZED === '1' && 'not under the sanitizers' }, async () => {
+  const tight = await startServer([], { descriptors: 40 });
+  try {
+    const port = Number(new URL(tight.url).port);
+    const open = () => readdirSync(`/proc/${tight.child.pid}/fd`).length;
+    const idle = Array.from({ length: 40 }, () => rawConnection(port));
+    await waitFor('the server runs out of descriptors', () => open() >= 40);
+    const late = rawConnection(port);
+    late.socket.write(head(port, true));
+    for (const c of idle) c.socket.destroy();
+    await waitFor('the late connection is answered: ' + tight.output(), () => late.closed);
+    assert.deepEqual(late.answers(), [200]);
+  } finally {
+    assert.equal((await tight.stop()).code, 0, tight.output());
+  }
 });
 
 test("the page's canvas is the tool's own screenshot at the same virtual time", async () => {

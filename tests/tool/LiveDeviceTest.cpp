@@ -392,6 +392,7 @@ TEST(LiveServer, AcceptsOnlyItsOwnHostAndOrigin) {
         const char* host;
         const char* listen;
         bool allowed;
+        unsigned port = 8080;
     } cases[] = {
         {"127.0.0.1:8080", "127.0.0.1", true},
         {"localhost:8080", "127.0.0.1", true},
@@ -408,12 +409,31 @@ TEST(LiveServer, AcceptsOnlyItsOwnHostAndOrigin) {
         {"10.0.0.6:8080", "10.0.0.5", false},
         {"", "127.0.0.1", false},
         {"127.0.0.1:80x", "127.0.0.1", false},
+        {"127.0.0.1:", "127.0.0.1", false},
+        // Browsers leave port 80 out of Host.
+        {"localhost", "127.0.0.1", true, 80},
+        {"127.0.0.1:80", "127.0.0.1", true, 80},
+        {"[::1]", "127.0.0.1", true, 80},
+        {"[::1]", "::1", true, 80},
+        {"rebound.example", "127.0.0.1", false, 80},
+        {"rebound.example", "0.0.0.0", false, 80},
+        {"10.0.0.5", "0.0.0.0", true, 80},
+        {"10.0.0.6", "10.0.0.5", false, 80},
+        {"", "127.0.0.1", false, 80},
+        {":80", "127.0.0.1", false, 80},
+        {"localhost:8080", "127.0.0.1", false, 80},
     };
-    for (const auto& c : cases) EXPECT_EQ(hostAllowed(c.host, c.listen, 8080), c.allowed) << c.host << " on " << c.listen;
+    for (const auto& c : cases)
+        EXPECT_EQ(hostAllowed(c.host, c.listen, c.port), c.allowed) << c.host << " on " << c.listen << ":" << c.port;
     EXPECT_TRUE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080"));
     EXPECT_FALSE(originAllowed("http://evil.example", "127.0.0.1:8080"));
     EXPECT_FALSE(originAllowed("null", "127.0.0.1:8080"));
     EXPECT_FALSE(originAllowed("https://127.0.0.1:8080", "127.0.0.1:8080"));
+    EXPECT_TRUE(originAllowed("http://localhost", "localhost"));
+    EXPECT_TRUE(originAllowed("http://localhost", "localhost:80"));
+    EXPECT_TRUE(originAllowed("http://[::1]", "[::1]:80"));
+    EXPECT_FALSE(originAllowed("http://evil.example", "localhost"));
+    EXPECT_FALSE(originAllowed("http://localhost", "localhost:8080"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 # Writes the page's files into a C++ source as byte arrays, so the server serves only what was
 # built into it and never reads a path a request names.
 # -DOUTPUT=file.cpp -DPAGE_DIR=folder
-file(GLOB FILES ${PAGE_DIR}/*)
+
+# Only the kinds of file a page is made of, and no hidden ones: an editor's swap or backup file
+# beside them is neither built in nor a reason to stop the build.
+file(GLOB FILES ${PAGE_DIR}/*.html ${PAGE_DIR}/*.js ${PAGE_DIR}/*.css ${PAGE_DIR}/*.svg ${PAGE_DIR}/*.png)
+list(FILTER FILES EXCLUDE REGEX "/\\.[^/]*$")
 list(SORT FILES)
 set(body "// Generated from tools/springboard-sim/page; do not edit.\n#include \"serve/PageAssets.h\"\nnamespace sim::serve {\nnamespace {\n")
 set(table "")

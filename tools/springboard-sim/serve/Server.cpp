@@ -1,5 +1,7 @@
-// The HTTP and WebSocket side of `serve`. Everything runs on one thread: the device is a single
-// simulated process, so its messages, its clock and its frames take turns on one io_context.
+// The HTTP and WebSocket side of `serve`. The device is a single simulated process, so its
+// messages, its clock, its drawing and the network take turns on one io_context's thread; only the
+// PNG encoding of its pictures runs on a thread of its own (FrameEncoder), which posts each frame
+// back to the io_context to be sent.
 
 #include "serve/FrameEncoder.h"
 #include "serve/PageAssets.h"
@@ -14,6 +16,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -40,8 +43,15 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::microseconds(8333);
 // A request is a GET of a page file or an upgrade: headers only.
 constexpr size_t kMaxRequestBytes = 16 * 1024;
-// Pages open at once; the device is one, so a few are plenty.
+// Pages open at once, counting those still in their handshake; the device is one, so a few are
+// plenty.
 constexpr size_t kMaxPages = 8;
+// Plain HTTP connections open at once. A page loads a handful of files; idle connections beyond
+// this are closed at once rather than left to use up the process's descriptors.
+constexpr size_t kMaxHttpStreams = 64;
+// How long to wait before accepting again when the process is out of descriptors or memory:
+// retrying at once would spin on the same error.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // Messages waiting for a page that does not read them; beyond this it is let go.
 constexpr size_t kMaxWaitingTexts = 4096;
 
@@ -73,8 +83,10 @@ private:
 
 class Server {
 public:
-    Server(asio::io_context& io, LiveDevice& live, const ServeOptions& options, tcp::endpoint endpoint)
-        : io_(io), live_(live), options_(options), acceptor_(io), timer_(io), signals_(io, SIGINT, SIGTERM),
+    Server(asio::io_context& io, LiveDevice& live, const ServeOptions& options, tcp::endpoint endpoint,
+           std::ostream& err)
+        : io_(io), live_(live), options_(options), err_(err), acceptor_(io), acceptRetry_(io), timer_(io),
+          signals_(io, SIGINT, SIGTERM),
           encoder_([this](Frame f) {
               auto packed = pack(f);
               asio::post(io_, [this, packed] { deliver(packed); });
@@ -98,6 +110,7 @@ public:
     void stop() {
         beast::error_code ignored;
         acceptor_.close(ignored);
+        acceptRetry_.cancel();
         timer_.cancel();
         for (auto& c : std::set<std::shared_ptr<Connection>>(connections_)) c->close();
         connections_.clear();
@@ -106,33 +119,91 @@ public:
 
     // A message from a page: its replies to it, then whatever every page should see.
     void received(const std::shared_ptr<Connection>& from, const std::string& text) {
-        catchUp();
-        for (std::string& reply : live_.handle(text)) from->sendText(std::move(reply));
-        // Input is shown at once rather than at the next tick.
-        publish(false);
+        guarded([&] {
+            catchUp();
+            for (std::string& reply : live_.handle(text)) from->sendText(std::move(reply));
+            // Input is shown at once rather than at the next tick.
+            publish(false);
+        });
     }
 
-    void joined(const std::shared_ptr<Connection>& c) {
+    // A WebSocket handshake ended, and whether the page is now open.
+    void handshaken(const std::shared_ptr<Connection>& c, bool open) {
+        --handshaking_;
+        if (!open) return;
         connections_.insert(c);
-        c->sendText(json::write(live_.status(), 0));
-        // The picture now, for the page that joined (the others get it again, unchanged).
-        if (auto p = live_.picture(true)) encoder_.submit(std::move(*p));
+        guarded([&] {
+            c->sendText(json::write(live_.status(), 0));
+            // The picture now, for the page that joined (the others get it again, unchanged).
+            if (auto p = live_.picture(true)) encoder_.submit(std::move(*p));
+        });
     }
     void left(const std::shared_ptr<Connection>& c) { connections_.erase(c); }
+
+    // A fault that escaped the device and the handler it ran in: the server is the one process
+    // holding the device's temporary root, so it reports the fault and goes on serving.
+    void fault(const std::string& what) {
+        err_ << "springboard-sim: serve: " << what << std::endl;
+        std::string text = json::write(Json{{"type", "error"}, {"message", what}}, 0);
+        for (auto& c : connections_) c->sendText(text);
+    }
 
     bool hostOk(const std::string& host) const { return hostAllowed(host, options_.host, port_); }
 
 private:
+    // Runs a handler's work on the device; what it throws is reported instead of ending the process.
+    template <class F>
+    void guarded(F&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            fault(e.what());
+        }
+    }
+
     void accept() {
         acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-            if (ec) return;  // closed on the way out
-            serveHttp(std::make_shared<beast::tcp_stream>(std::move(socket)));
+            if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;  // closed on the way out
+            if (shortOfResources(ec)) {
+                // The connection waits in the listen queue until a descriptor is free again.
+                acceptRetry_.expires_after(kAcceptRetry);
+                acceptRetry_.async_wait([this](beast::error_code ec) {
+                    if (!ec) accept();
+                });
+                return;
+            }
+            // Any other error (a client that gave up before it was taken) concerns that one connection.
+            if (!ec) {
+                beast::error_code ignored;
+                if (*httpStreams_ < kMaxHttpStreams)
+                    serveHttp(openStream(std::move(socket)), std::make_shared<beast::flat_buffer>());
+                else
+                    socket.close(ignored);
+            }
             accept();
         });
     }
 
-    void serveHttp(std::shared_ptr<beast::tcp_stream> stream) {
-        auto buffer = std::make_shared<beast::flat_buffer>();
+    // Out of descriptors or memory: the process's shortage, not the connection's.
+    static bool shortOfResources(const beast::error_code& ec) {
+        if (ec.category() != boost::system::system_category()) return false;
+        int e = ec.value();
+        return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+    }
+
+    // A plain HTTP connection, counted while it is open. The count is shared with the stream, as the
+    // io_context may free a stream's last handler after the server is gone.
+    std::shared_ptr<beast::tcp_stream> openStream(tcp::socket socket) {
+        ++*httpStreams_;
+        return {new beast::tcp_stream(std::move(socket)), [count = httpStreams_](beast::tcp_stream* s) {
+                    delete s;
+                    --*count;
+                }};
+    }
+
+    // `buffer` holds what was read past the last request on this connection: a client may send its
+    // next request before the answer to the last, and those bytes are that request's start.
+    void serveHttp(std::shared_ptr<beast::tcp_stream> stream, std::shared_ptr<beast::flat_buffer> buffer) {
         auto parser = std::make_shared<http::request_parser<http::string_body>>();
         parser->header_limit(kMaxRequestBytes);
         parser->body_limit(kMaxRequestBytes);
@@ -156,12 +227,13 @@ private:
         if (upgrade) {
             if (std::string_view(req.target().data(), req.target().size()) != "/ws")
                 return reply(stream, buffer, req, http::status::not_found, "text/plain", "not found\n");
-            if (connections_.size() >= kMaxPages)
+            if (connections_.size() + handshaking_ >= kMaxPages)
                 return reply(stream, buffer, req, http::status::service_unavailable, "text/plain",
                              "too many pages open on this device\n");
             stream->expires_never();
             websocket::stream<beast::tcp_stream> ws(std::move(*stream));
             auto c = std::make_shared<Connection>(std::move(ws), *this);
+            ++handshaking_;
             c->start(std::move(req));
             return;
         }
@@ -197,7 +269,7 @@ private:
                 stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
                 return;
             }
-            serveHttp(stream);
+            serveHttp(stream, buffer);
         });
     }
 
@@ -206,8 +278,16 @@ private:
         timer_.expires_at(next_);
         timer_.async_wait([this](beast::error_code ec) {
             if (ec) return;
-            catchUp();
-            publish(false);
+            // A fault that recurs every tick is reported once, not 120 times a second.
+            std::string was = std::move(tickFault_);
+            tickFault_.clear();
+            try {
+                catchUp();
+                publish(false);
+            } catch (const std::exception& e) {
+                tickFault_ = e.what();
+                if (tickFault_ != was) fault(tickFault_);
+            }
             tick();
         });
     }
@@ -242,13 +322,19 @@ private:
     asio::io_context& io_;
     LiveDevice& live_;
     const ServeOptions& options_;
+    std::ostream& err_;
     tcp::acceptor acceptor_;
+    asio::steady_timer acceptRetry_;
     asio::steady_timer timer_;
     asio::signal_set signals_;
     unsigned port_ = 0;
     Clock::time_point last_;
     Clock::time_point next_ = Clock::now();
     std::set<std::shared_ptr<Connection>> connections_;
+    size_t handshaking_ = 0;
+    std::shared_ptr<size_t> httpStreams_ = std::make_shared<size_t>(0);
+    // The last tick's fault, empty when it went well.
+    std::string tickFault_;
     // Last, so it stops first: no frame is handed over to a server being taken apart.
     FrameEncoder encoder_;
 };
@@ -257,9 +343,9 @@ void Connection::start(http::request<http::string_body> request) {
     ws_.read_message_max(kMaxFrameBytes);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+        self->open_ = !ec;
+        self->server_.handshaken(self, !ec);
         if (ec) return;
-        self->open_ = true;
-        self->server_.joined(self);
         self->read();
     });
 }
@@ -378,7 +464,7 @@ int serveCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     }
     std::unique_ptr<Server> server;
     try {
-        server = std::make_unique<Server>(io, *live, options, tcp::endpoint(address, options.port));
+        server = std::make_unique<Server>(io, *live, options, tcp::endpoint(address, options.port), err);
     } catch (const boost::system::system_error& e) {
         err << "springboard-sim: cannot listen on " << options.host << ":" << options.port << ": " << e.code().message()
             << '\n';
@@ -393,7 +479,16 @@ int serveCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     if (options.open) openBrowser(url, out);
     out.flush();
     server->start();
-    io.run();
+    // The handlers that drive the device guard themselves; this catches what any other lets through,
+    // and the io_context goes on where it was.
+    for (;;) {
+        try {
+            io.run();
+            break;
+        } catch (const std::exception& e) {
+            server->fault(e.what());
+        }
+    }
     server.reset();
     live.reset();
     out << "springboard-sim: stopped" << std::endl;
