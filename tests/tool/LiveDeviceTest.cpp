@@ -42,6 +42,17 @@ std::vector<Json> broadcasts(LiveDevice& live) {
     return out;
 }
 
+// The state dump `run` comes to on a scenario, as the page gets dumps: the dump's text, numbers
+// rounded as written.
+Json dumpOfRun(const std::string& scenario) {
+    tooltest::Scratch scratch;
+    sim::SessionOptions o;
+    o.outDir = scratch.path;
+    sim::Session run(o);
+    run.play(sim::parseScenario(scenario, "played.scn"));
+    return Json::parse(sim::json::write(run.dump(), 0));
+}
+
 const char* const kApps = "apps com.apple.mobilesafari com.apple.MobileSMS com.apple.mobilemail com.apple.Music";
 
 Json boot(LiveDevice& live, std::vector<std::string> setup) {
@@ -137,13 +148,7 @@ TEST(LiveDevice, ATranscriptOfTouchesReplaysToTheSameState) {
     EXPECT_NE(text.find("touch down " + sim::json::formatNumber(std::round(x * 100) / 100)), std::string::npos)
         << text;
     }  // one device at a time in a process
-    tooltest::Scratch scratch;
-    sim::SessionOptions o;
-    o.outDir = scratch.path;
-    sim::Session replay(o);
-    replay.play(sim::parseScenario(text, "replay.scn"));
-    // Compared as the page gets it: the dump's text, numbers rounded as written.
-    EXPECT_EQ(Json::parse(sim::json::write(replay.dump(), 0)), after);
+    EXPECT_EQ(dumpOfRun(text), after);
 }
 
 // The clock follows real time at the chosen speed in whole microseconds; pause holds it and a step
@@ -333,13 +338,7 @@ TEST(LiveDevice, APlayedScenarioRunsOnTheInstantsOfRun) {
             played = dump(live);
         }
         EXPECT_EQ(outcomes, std::vector<bool>(outcomes.size(), true));
-
-        tooltest::Scratch scratch;
-        sim::SessionOptions o;
-        o.outDir = scratch.path;
-        sim::Session run(o);
-        run.play(sim::parseScenario(text, "played.scn"));
-        EXPECT_EQ(Json::parse(sim::json::write(run.dump(), 0)), played);
+        EXPECT_EQ(dumpOfRun(text), played);
     }
 }
 
