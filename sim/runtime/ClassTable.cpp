@@ -12,7 +12,9 @@ namespace {
 struct Table {
     std::recursive_mutex mutex;
     std::unordered_map<std::string, Class*> byName;
-    std::vector<Class*> all;  // every record ever made; records are never freed
+    // Every record ever made. Records are never freed, as a handle to one may outlive its boot; a
+    // later boot reuses one that nothing can reach through an object any more (reusableRecord).
+    std::vector<Class*> all;
 };
 
 Table& table() {
@@ -28,6 +30,21 @@ uint64_t methodGeneration() { return generation.load(std::memory_order_acquire);
 
 static void bumpGeneration() { generation.fetch_add(1, std::memory_order_acq_rel); }
 
+// A dynamic record of `name` that an earlier boot made and that is out of the table, with no
+// object alive of it or of a class derived from it: a new boot's class of that name can take it
+// over instead of adding a record for every boot. An old handle then finds the class of that name
+// now, as it would by name.
+static Class* reusableRecord(Table& t, const std::string& name) {
+    auto current = t.byName.find(name);
+    for (Class* r : t.all) {
+        if (!r->isDynamic() || r->name() != name || (current != t.byName.end() && current->second == r)) continue;
+        bool reachable = false;
+        for (const Class* c : t.all) reachable = reachable || (c->liveInstances() > 0 && c->isSubclassOf(r));
+        if (!reachable) return r;
+    }
+    return nullptr;
+}
+
 Class* Class::create(std::string name, Class* superclass, Factory factory, bool dynamic) {
     // A native class has one record per process. Every shared object that includes a class's
     // header carries its own copy of the lazy registration, so a second registration under the
@@ -38,16 +55,24 @@ Class* Class::create(std::string name, Class* superclass, Factory factory, bool 
         auto it = t.byName.find(name);
         if (it != t.byName.end() && !it->second->isDynamic()) return it->second;
     }
-    auto* cls = new Class();
-    cls->name_ = std::move(name);
-    cls->super_ = superclass;
-    cls->factory_ = factory;
-    cls->dynamic_ = dynamic;
     Table& t = table();
+    Class* cls = nullptr;
     {
         std::lock_guard lock(t.mutex);
+        cls = dynamic ? reusableRecord(t, name) : nullptr;
+        if (cls) {
+            cls->methods_.clear();
+            cls->classMethods_.clear();
+            cls->ivars_.clear();
+        } else {
+            cls = new Class();
+            t.all.push_back(cls);
+        }
+        cls->name_ = std::move(name);
+        cls->super_ = superclass;
+        cls->factory_ = factory;
+        cls->dynamic_ = dynamic;
         t.byName[cls->name_] = cls;
-        t.all.push_back(cls);
     }
     if (dynamic) detail::noteClassRegistered(cls);
     bumpGeneration();
