@@ -48,6 +48,10 @@ TEST(MatrixHeader, WordsChooseDevicesAndVersionsOfTheMatrix) {
         EXPECT_EQ(f.line, 2) << header;
         EXPECT_EQ(admitted(f), cells) << header;
     }
+    // A byte-order mark before the header leaves it the header.
+    sim::MatrixFilter marked = sim::findMatrixHeader("\xEF\xBB\xBF# matrix: ipad-mini ios=6.1\nactivate\n", "x.scn");
+    EXPECT_EQ(marked.line, 1);
+    EXPECT_EQ(admitted(marked), "ipad-mini 6.1");
     // No header: the whole matrix, all 29 real combinations.
     sim::MatrixFilter none = sim::findMatrixHeader("# matrix of nothing\nactivate\n", "x.scn");
     EXPECT_EQ(none.line, 0);

@@ -148,7 +148,7 @@ MatrixFilter parseMatrixWords(std::string_view text, const std::string& file, in
 MatrixFilter findMatrixHeader(const std::string& text, const std::string& file) {
     MatrixFilter filter;
     bool commandSeen = false;
-    std::istringstream in(text);
+    std::istringstream in(withoutByteOrderMark(text));
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;

@@ -483,11 +483,14 @@ std::optional<Target> parseTarget(const std::string& text, std::string* error) {
     return t;
 }
 
+std::string withoutByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+}
+
 Scenario parseScenario(const std::string& text, const std::string& file) {
     Scenario s;
     s.file = file;
-    // A byte-order mark some editors write is not part of the first command.
-    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
+    std::istringstream in(withoutByteOrderMark(text));
     std::string line;
     int number = 0;
     int firstAction = 0;
@@ -536,12 +539,14 @@ std::optional<Command> parseCommand(const std::string& line, const std::string& 
     }
 }
 
-Scenario loadScenario(const std::string& path) {
+std::string readScenarioText(const std::string& path) {
     // A scenario is text a person wrote; anything larger is not one (and a FIFO is not waited on).
     std::string why;
     auto bytes = platform::readRegularFile(path, 16u << 20, &why);
     if (!bytes) throw ScenarioError(path, 0, "cannot read the scenario file (" + why + ")");
-    return parseScenario(std::string(bytes->begin(), bytes->end()), path);
+    return std::string(bytes->begin(), bytes->end());
 }
+
+Scenario loadScenario(const std::string& path) { return parseScenario(readScenarioText(path), path); }
 
 }  // namespace sim

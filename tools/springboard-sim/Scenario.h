@@ -96,8 +96,12 @@ Scenario parseScenario(const std::string& text, const std::string& file);
 // The checks that need the lines around it (setup before actions, `record` before `stop`) are the
 // caller's.
 std::optional<Command> parseCommand(const std::string& text, const std::string& file, int line);
-// Reads and parses a file; a file that cannot be read is an error naming it (line 0).
+// The text of a scenario file; one that cannot be read is an error naming it (line 0).
+std::string readScenarioText(const std::string& path);
+// Reads and parses a file.
 Scenario loadScenario(const std::string& path);
+// The text past the byte-order mark some editors write, which is not part of the first line.
+std::string withoutByteOrderMark(const std::string& text);
 
 // Parses a target as written in a scenario ("120,300", "icon:2", "alert:Tandro",
 // "switcher:com.apple.Maps"); nothing when

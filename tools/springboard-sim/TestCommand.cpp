@@ -127,10 +127,7 @@ int testCommand(const TestOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<std::unique_ptr<Scenario>> scenarios;
     std::vector<TestCase> cases;
     for (const Found& f : found) {
-        std::string why;
-        auto bytes = platform::readRegularFile(f.file, 16u << 20, &why);
-        if (!bytes) throw ScenarioError(f.file.string(), 0, "cannot read the scenario file (" + why + ")");
-        std::string text(bytes->begin(), bytes->end());
+        std::string text = readScenarioText(f.file.string());
         MatrixFilter filter = findMatrixHeader(text, f.file.string());
         scenarios.push_back(std::make_unique<Scenario>(parseScenario(text, f.file.string())));
         size_t before = cases.size();
