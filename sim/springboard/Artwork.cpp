@@ -1,4 +1,5 @@
 #include "springboard/Artwork.h"
+#include "springboard/Painting.h"
 
 #include "coregraphics/CGContext.h"
 #include "uikit/UIImage.h"
@@ -21,15 +22,7 @@ cg::Bitmap paint(int width, int height, const Painter& painter) {
     return out;
 }
 
-// FNV-1a: stable across runs and platforms, unlike std::hash.
-uint32_t stableHash(const std::string& text) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
+using paint::stableHash;
 
 RGBA hsv(double hue, double s, double v) {
     double h = std::fmod(hue, 1.0) * 6;

@@ -32,14 +32,18 @@ void paintIcon(cg::Context& ctx, const std::shared_ptr<const cg::Bitmap>& pictur
 
 }  // namespace
 
-RGBA tileColor(const std::string& key) {
+uint32_t stableHash(const std::string& text) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : key) h = (h ^ c) * 16777619u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+RGBA tileColor(const std::string& key) {
     static const RGBA palette[] = {
         {0.20, 0.55, 0.95, 1}, {0.30, 0.75, 0.35, 1}, {0.95, 0.55, 0.15, 1}, {0.85, 0.25, 0.30, 1},
         {0.55, 0.35, 0.85, 1}, {0.15, 0.70, 0.75, 1}, {0.90, 0.75, 0.20, 1}, {0.45, 0.50, 0.60, 1},
     };
-    return palette[h % (sizeof palette / sizeof palette[0])];
+    return palette[stableHash(key) % (sizeof palette / sizeof palette[0])];
 }
 
 void drawIcon(cg::Context& ctx, const std::shared_ptr<const cg::Bitmap>& picture, const std::string& name,

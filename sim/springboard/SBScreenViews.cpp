@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numbers>
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const RGBA kWhite{1, 1, 1, 1};
 
 std::shared_ptr<const cg::Bitmap> pictureOf(const sb::AppTile& app) { return app.icon ? app.icon->bitmap() : nullptr; }
@@ -22,7 +20,7 @@ void drawStatusBar(cg::Context& ctx, double width, const std::string& carrier, b
     // Signal bars.
     for (int i = 0; i < 5; ++i) {
         ctx.setColor(kWhite);
-        ctx.addArc(7 + i * 6, 10, 2.2, 0, 2 * kPi);
+        ctx.addCircle(7 + i * 6, 10, 2.2);
         ctx.fill();
     }
     ctx.drawText(carrier, {{38, 0}, {90, 20}}, {12, false}, kWhite, cg::TextAlignment::Left);
@@ -81,7 +79,7 @@ void SBHomeScreenView::paintPage(cg::Context& ctx, CGFloat w, CGFloat h) const {
     // Page dots.
     for (int d = 0; d < 3; ++d) {
         ctx.setColor({1, 1, 1, d == 0 ? 0.95 : 0.4});
-        ctx.addArc(w / 2 + (d - 1) * 12, h - g.dockHeight - 12, 3, 0, 2 * kPi);
+        ctx.addCircle(w / 2 + (d - 1) * 12, h - g.dockHeight - 12, 3);
         ctx.fill();
     }
     // Dock shelf.

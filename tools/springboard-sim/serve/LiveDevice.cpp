@@ -110,6 +110,22 @@ private:
 };
 
 namespace {
+// The boot plan of a device (the default one when none is named), its system version (the
+// device's default when none is named) and setup commands, applied as a scenario's top would be.
+BootPlan makePlan(const std::optional<std::string>& device, const std::optional<std::string>& ios,
+                  const std::vector<Command>& setup) {
+    BootPlan plan;
+    if (device) {
+        Command d;
+        d.kind = CommandKind::Device;
+        d.name = *device;
+        d.value = ios.value_or("");
+        plan.apply(d, ".");
+    }
+    for (const Command& c : setup) plan.apply(c, ".");
+    return plan;
+}
+
 SessionOptions sessionOptions(const LiveOptions& live, SessionObserver* observer) {
     SessionOptions o;
     o.source = "page";
@@ -122,19 +138,10 @@ SessionOptions sessionOptions(const LiveOptions& live, SessionObserver* observer
 LiveDevice::LiveDevice(LiveOptions options)
     : options_(std::move(options)), observer_(std::make_unique<Observer>()),
       session_(sessionOptions(options_, observer_.get())) {
-    BootPlan plan;
-    Command d;
-    d.kind = CommandKind::Device;
-    d.name = options_.device.value_or(plan.options().profile);
-    d.value = options_.ios.value_or(plan.options().systemVersion);
-    plan.apply(d, ".");
+    std::vector<Command> setup;
     int n = 0;
-    for (const char* line : kDefaultSetup) {
-        Command c = *parseCommand(line, "page", ++n);
-        plan.apply(c, ".");
-        setupLines_.push_back(c.text);
-    }
-    session_.plan() = std::move(plan);
+    for (const char* line : kDefaultSetup) setup.push_back(*parseCommand(line, "page", ++n));
+    session_.plan() = makePlan(options_.device.value_or(BootPlan().options().profile), options_.ios, setup);
     session_.boot();
 }
 
@@ -305,19 +312,7 @@ Json LiveDevice::bootInto(const Json& m) {
     }
     // A plan that cannot be made (an unknown device, a setup line that does not apply) is refused
     // before anything is touched: the device that ran goes on as it was.
-    BootPlan plan;
-    std::vector<std::string> lines;
-    if (device) {
-        Command d;
-        d.kind = CommandKind::Device;
-        d.name = *device;
-        d.value = ios.value_or("");
-        plan.apply(d, ".");
-    }
-    for (const Command& c : commands) {
-        plan.apply(c, ".");
-        if (c.kind != CommandKind::Device) lines.push_back(c.text);
-    }
+    BootPlan plan = makePlan(device, ios, commands);
     BootPlan previous = std::exchange(session_.plan(), std::move(plan));
     try {
         session_.reboot();
@@ -329,7 +324,6 @@ Json LiveDevice::bootInto(const Json& m) {
         statusChanged();
         throw Refusal(std::string("cannot boot it: ") + e.what() + "; the device that ran was restarted");
     }
-    setupLines_ = std::move(lines);
     if (waitLeft_ >= 0) endWait(false);
     playback_ = playback;
     owedMicros_ = 0;
@@ -446,7 +440,7 @@ Json LiveDevice::status() const {
     const device::BootOptions& boot = session_.plan().options();
     Json s = {{"type", "status"},   {"time", session_.now()}, {"speed", speed_},
               {"paused", paused_},  {"device", boot.profile}, {"ios", boot.systemVersion},
-              {"setup", setupLines_}, {"playback", playback_}};
+              {"setup", session_.plan().lines()}, {"playback", playback_}};
     if (session_.booted()) {
         UIScreen* screen = UIScreen::mainScreen();
         s["screen"] = {{"width", screen->bounds().size.width},

@@ -108,7 +108,6 @@ private:
     bool dirty_ = true;          // something was done since the last frame
     double lastFrameTime_ = -1;
     std::shared_ptr<const cg::Bitmap> lastImage_;
-    std::vector<std::string> setupLines_;  // of the running boot, as the page's setup panel shows them
     std::deque<std::string> broadcasts_;
 };
 

@@ -5,10 +5,14 @@
 #include "coregraphics/CGColor.h"
 #include "coregraphics/CGContext.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace sb::paint {
+
+// FNV-1a: stable across runs and platforms, unlike std::hash, so pictures chosen by it are too.
+uint32_t stableHash(const std::string& text);
 
 // A colour chosen from `key`, the same on every run.
 RGBA tileColor(const std::string& key);
